@@ -7,7 +7,8 @@
 
 namespace sorvane::tools {
 
-/// The files and streams of the command-line tool, with the program's error texts.
+/// The input files of the command-line tool, with the program's error texts; "-" names
+/// standard input.
 class ToolFiles {
 public:
     /// The whole file; throws "Cannot open file "…". <system text>".
@@ -17,10 +18,6 @@ public:
     static QByteArray readPacketBytes(const QString &path);
     /// A data packet of either form, read as readPacketBytes() reads it.
     static TableData readPacket(const QString &path);
-    /// Replaces the file at once, never leaving half a file; an existing file only with
-    /// force. Throws "Cannot create file "…". <system text>".
-    static void write(const QString &path, const QByteArray &bytes, bool force);
-    static void writeStdout(const QByteArray &bytes);
 };
 
 } // namespace sorvane::tools

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace sorvane::tools {
+
+/// Where a command writes: a file, replaced at once and never left half written, or standard
+/// output for "-". Made before the command does its work, so that a refused output costs
+/// nothing: an existing file is replaced only with --force, and never when it is one of the
+/// command's inputs (the same file, also through a link), whose content the command would
+/// turn into something else, unless the command rewrites it in its own form.
+class OutputFile {
+public:
+    enum class SameAsInput {
+        Refused,
+        Allowed, ///< the command writes the input's own form
+    };
+
+    /// Throws FileError "Cannot create file "…". <reason>" for a refused output.
+    OutputFile(const QString &path, const QStringList &inputs, bool force,
+               SameAsInput sameAsInput = SameAsInput::Refused);
+
+    const QString &path() const { return m_path; }
+    bool isStandardOutput() const;
+    /// Throws FileError, or sorvane::Error for standard output.
+    void write(const QByteArray &bytes) const;
+
+private:
+    QString m_path;
+};
+
+} // namespace sorvane::tools

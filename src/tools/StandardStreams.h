@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace sorvane::tools {
+
+/// The tool's standard input, output and error, written through the file descriptors without
+/// buffering, so that every write is checked as it happens and nothing waits for a flush.
+class StandardStreams {
+public:
+    /// All of standard input; throws sorvane::Error "Cannot read standard input. <reason>".
+    static QByteArray readInput();
+    /// Throws sorvane::Error "Cannot write to standard output. <reason>" when not all bytes
+    /// could be written (a full disk, /dev/full, a closed pipe).
+    static void writeOutput(const QByteArray &bytes);
+    /// Best effort: a message about a failure has nowhere else to go.
+    static void writeError(const QByteArray &bytes);
+    static bool errorIsTerminal();
+    /// Whether a path names standard input or output: "-".
+    static bool isStandardStream(const QString &path);
+};
+
+} // namespace sorvane::tools
