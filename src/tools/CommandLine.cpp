@@ -28,22 +28,26 @@ QCommandLineOption versionOption()
                               QStringLiteral("Shows the version."));
 }
 
-QString synopsis(const Command &command)
+// " IN OUT"
+QString argumentNames(const Command &command)
 {
-    QString text = command.name;
+    QString text;
     for (const CommandArgument &argument : command.arguments)
         text += u' ' + argument.name;
     return text;
+}
+
+QString synopsis(const Command &command)
+{
+    return command.name + argumentNames(command);
 }
 
 QString usageLine(const Command *command)
 {
     if (!command)
         return QStringLiteral("Usage: %1 [options] COMMAND [ARGUMENTS]").arg(kProgram);
-    QString line = QStringLiteral("Usage: %1 %2 [options]").arg(kProgram, command->name);
-    for (const CommandArgument &argument : command->arguments)
-        line += u' ' + argument.name;
-    return line;
+    return QStringLiteral("Usage: %1 %2 [options]").arg(kProgram, command->name) +
+           argumentNames(*command);
 }
 
 // Qt's help text of a parser, without its usage line, which names the program by its path.
@@ -73,13 +77,17 @@ QString wrapped(const QString &lead, const QString &text, int indent)
     return result + u'\n';
 }
 
+void printError(const QString &message)
+{
+    StandardStreams::writeError((kProgram + QStringLiteral(": ") + message + u'\n').toUtf8());
+}
+
 int print(const QString &text)
 {
     try {
         StandardStreams::writeOutput(text.toUtf8());
     } catch (const Error &e) {
-        StandardStreams::writeError(
-            (kProgram + QStringLiteral(": ") + e.message() + u'\n').toUtf8());
+        printError(e.message());
         return CommandLine::Failure;
     }
     return CommandLine::Success;
@@ -149,8 +157,7 @@ int CommandLine::run(const QStringList &arguments) const
         return usageError(e.message(), command);
     } catch (const Error &e) {
         progress.clear();
-        StandardStreams::writeError(
-            (kProgram + QStringLiteral(": ") + e.message() + u'\n').toUtf8());
+        printError(e.message());
         return Failure;
     }
     return Success;
@@ -190,7 +197,7 @@ QString CommandLine::help() const
 QString CommandLine::help(const Command &command) const
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(command.summary);
+    parser.setApplicationDescription(wrapped(QString(), command.summary, 0).chopped(1));
     parser.addOption(helpOption());
     parser.addOptions(command.options);
     for (const CommandArgument &argument : command.arguments)
@@ -222,8 +229,8 @@ int CommandLine::runHelp(const QStringList &topics) const
 
 int CommandLine::usageError(const QString &message, const Command *command) const
 {
-    StandardStreams::writeError(
-        (kProgram + QStringLiteral(": ") + message + u'\n' + usageLine(command) + u'\n').toUtf8());
+    printError(message);
+    StandardStreams::writeError((usageLine(command) + u'\n').toUtf8());
     return UsageFailure;
 }
 

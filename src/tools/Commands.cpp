@@ -9,6 +9,7 @@
 #include "system/Error.h"
 #include "system/TextFile.h"
 #include "tools/DictdDictionary.h"
+#include "tools/DictionaryCheck.h"
 #include "tools/OutputFile.h"
 #include "tools/Progress.h"
 #include "tools/StandardStreams.h"
@@ -21,8 +22,6 @@
 namespace sorvane::tools {
 
 namespace {
-
-const QString kTableName = QStringLiteral("Table1");
 
 // --- text files ------------------------------------------------------------------------
 
@@ -68,64 +67,6 @@ const TextForm &textFormOf(const QString &path, const CommandContext &context)
                          .arg(context.options.value(QStringLiteral("form"))));
 }
 
-// --- data packets ----------------------------------------------------------------------
-
-QString readingStep(const QString &path)
-{
-    return QStringLiteral("Reading %1").arg(Progress::nameOf(path, "standard input"));
-}
-
-QString writingStep(const OutputFile &out)
-{
-    return QStringLiteral("Writing %1").arg(Progress::nameOf(out.path(), "standard output"));
-}
-
-// The form a packet is written in: chosen by the file's name; XML on standard output, which
-// a pipe and a terminal take as text.
-packet::PacketForm packetFormFor(const QString &path)
-{
-    return StandardStreams::isStandardStream(path) ? packet::PacketForm::Xml
-                                                   : packet::formForFileName(path);
-}
-
-void writePacket(const OutputFile &out, const TableData &table, Progress &progress)
-{
-    progress.step(writingStep(out));
-    out.write(packet::writePacket(table, packetFormFor(out.path())));
-}
-
-// Why the program would refuse the table as its dictionary: it opens it with a unique index
-// on Deu and an index on Rus. Empty when it opens.
-QString whyTheProgramCannotOpen(TableData table)
-{
-    ClientDataSet dataSet(kTableName);
-    dataSet.setFiltered(false);
-    dataSet.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
-    dataSet.addIndex(QStringLiteral("indR"), QStringLiteral("Rus"));
-    try {
-        dataSet.openData(std::move(table));
-        dataSet.setIndexName(QStringLiteral("indD"));
-        dataSet.setIndexName(QStringLiteral("indR"));
-    } catch (const Error &e) {
-        return e.message();
-    }
-    return {};
-}
-
-// A written dictionary the program cannot open is kept (the user may mean another use of it),
-// with a warning that says why.
-void warnWhenTheProgramCannotOpen(TableData table, Progress &progress)
-{
-    progress.step(QStringLiteral("Checking the dictionary"));
-    const QString reason = whyTheProgramCannotOpen(std::move(table));
-    progress.clear();
-    if (!reason.isEmpty())
-        StandardStreams::writeError(
-            QStringLiteral("sorvane-dict: warning: Sorvane cannot open the result: %1\n")
-                .arg(reason)
-                .toUtf8());
-}
-
 // --- commands --------------------------------------------------------------------------
 
 // import IN OUT: a TSV or CSV file into a data packet
@@ -134,10 +75,11 @@ void importText(const CommandContext &context)
     const QString &in = context.arguments[0];
     const TextForm &form = textFormOf(in, context);
     const OutputFile out(context.arguments[1], {in}, context.force());
-    context.progress.step(readingStep(in));
+    context.progress.reading(in);
     TableData table = form.read(ToolFiles::read(in));
-    writePacket(out, table, context.progress);
-    warnWhenTheProgramCannotOpen(std::move(table), context.progress);
+    context.progress.writing(out.path());
+    out.writePacket(table);
+    DictionaryCheck::warnWhenTheProgramCannotOpen(std::move(table), context.progress);
 }
 
 // export IN OUT: a data packet into a TSV or CSV file
@@ -146,9 +88,9 @@ void exportText(const CommandContext &context)
     const QString &in = context.arguments[0];
     const TextForm &form = textFormOf(context.arguments[1], context);
     const OutputFile out(context.arguments[1], {in}, context.force());
-    context.progress.step(readingStep(in));
+    context.progress.reading(in);
     const TableData table = ToolFiles::readPacket(in);
-    context.progress.step(writingStep(out));
+    context.progress.writing(out.path());
     QByteArray bytes;
     form.appendHeader(bytes, table.fields());
     for (RecordId id = 0; id < table.idCount(); ++id) {
@@ -164,13 +106,16 @@ void exportText(const CommandContext &context)
 void convert(const CommandContext &context)
 {
     const QString &in = context.arguments[0];
-    context.progress.step(readingStep(in));
+    context.progress.reading(in);
     const QByteArray bytes = ToolFiles::readPacketBytes(in);
-    const bool sameForm = packet::detectForm(bytes) == packetFormFor(context.arguments[1]);
     const OutputFile out(context.arguments[1], {in}, context.force(),
-                         sameForm ? OutputFile::SameAsInput::Allowed
-                                  : OutputFile::SameAsInput::Refused);
-    writePacket(out, packet::readPacket(bytes), context.progress);
+                         packet::detectForm(bytes) ==
+                                 OutputFile::packetFormFor(context.arguments[1])
+                             ? OutputFile::SameAsInput::Allowed
+                             : OutputFile::SameAsInput::Refused);
+    const TableData table = packet::readPacket(bytes);
+    context.progress.writing(out.path());
+    out.writePacket(table);
 }
 
 // info IN: the form, one line per field and the number of records
@@ -196,8 +141,10 @@ void importDictd(const CommandContext &context)
                          {base + QStringLiteral(".index"), base + QStringLiteral(".dict"),
                           base + QStringLiteral(".dict.dz")},
                          context.force());
-    context.progress.step(readingStep(base));
-    writePacket(out, DictdDictionary::read(base), context.progress);
+    context.progress.reading(base);
+    const TableData table = DictdDictionary::read(base);
+    context.progress.writing(out.path());
+    out.writePacket(table);
 }
 
 // The dictionary named by a path (or standard input) in a dataset named as the program's, so
@@ -206,9 +153,9 @@ void importDictd(const CommandContext &context)
 std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString &expression,
                                               Progress &progress)
 {
-    auto dataSet = std::make_unique<ClientDataSet>(kTableName);
+    auto dataSet = std::make_unique<ClientDataSet>(ToolFiles::dataSetName());
     dataSet->setFiltered(false);
-    progress.step(readingStep(path));
+    progress.reading(path);
     if (StandardStreams::isStandardStream(path)) {
         dataSet->openData(ToolFiles::readPacket(path));
     } else {
@@ -247,7 +194,7 @@ void report(const CommandContext &context)
     const OutputFile out(context.arguments[1], {in}, context.force());
     const auto dataSet =
         openDictionary(in, context.options.value(QStringLiteral("filter")), context.progress);
-    context.progress.step(writingStep(out));
+    context.progress.writing(out.path());
     const QString text = TextReport::build(*dataSet, TextReport::allFields(*dataSet));
     context.progress.clear();
     out.write(TextFile::encode(text));
@@ -282,17 +229,19 @@ const std::vector<Command> &commands()
 {
     static const std::vector<Command> table = {
         {QStringLiteral("import"),
-         QStringLiteral("Reads a TSV or CSV file with a header line into a data packet."),
-         {{QStringLiteral("IN"), QStringLiteral("The text file, .tsv or .csv; - reads standard "
-                                                "input (give --form).")},
+         QStringLiteral("Reads a TSV or CSV file into a data packet."),
+         {{QStringLiteral("IN"), QStringLiteral("The text file, .tsv or .csv, with a header line "
+                                                "naming the fields; - reads standard input "
+                                                "(give --form).")},
           {QStringLiteral("OUT"), kPacketOut}},
          {CommonOptions::force(), textFormOption()},
          importText},
         {QStringLiteral("export"),
-         QStringLiteral("Writes a data packet as a TSV or CSV file with a header line."),
+         QStringLiteral("Writes a data packet as a TSV or CSV file."),
          {{QStringLiteral("IN"), kPacketIn},
-          {QStringLiteral("OUT"), QStringLiteral("The text file, .tsv or .csv; - writes to "
-                                                 "standard output (give --form).")}},
+          {QStringLiteral("OUT"), QStringLiteral("The text file, .tsv or .csv, with a header "
+                                                 "line naming the fields; - writes to standard "
+                                                 "output (give --form).")}},
          {CommonOptions::force(), textFormOption()},
          exportText},
         {QStringLiteral("convert"),
@@ -301,13 +250,12 @@ const std::vector<Command> &commands()
          {CommonOptions::force()},
          convert},
         {QStringLiteral("info"),
-         QStringLiteral("Shows a data packet's form, its fields (name, type, width) and its "
-                        "number of records."),
+         QStringLiteral("Shows a packet's form, fields and number of records."),
          {{QStringLiteral("IN"), kPacketIn}},
          {},
          info},
         {QStringLiteral("import-dictd"),
-         QStringLiteral("Reads a dictd dictionary into a data packet of Deu and Rus."),
+         QStringLiteral("Reads a dictd dictionary into a Deu / Rus data packet."),
          {{QStringLiteral("BASE"), QStringLiteral("The dictionary's files without their "
                                                   "suffix: BASE.index and BASE.dict.dz or "
                                                   "BASE.dict.")},
@@ -315,20 +263,20 @@ const std::vector<Command> &commands()
          {CommonOptions::force()},
          importDictd},
         {QStringLiteral("filter"),
-         QStringLiteral("Writes the records that pass a filter as TSV in file order to "
-                        "standard output."),
+         QStringLiteral("Writes the records that pass a filter, as TSV."),
          {{QStringLiteral("IN"), kPacketIn},
           {QStringLiteral("EXPR"), QStringLiteral("The filter expression, as in the program's "
-                                                  "filter box.")}},
+                                                  "filter box; the records go to standard "
+                                                  "output in file order, as TSV.")}},
          {QCommandLineOption(QStringLiteral("count"),
                              QStringLiteral("Writes only the number of records."))},
          filter},
         {QStringLiteral("report"),
-         QStringLiteral("Writes the program's text report of a dictionary, ordered by Deu and "
-                        "Rus."),
+         QStringLiteral("Writes the program's text report of a dictionary."),
          {{QStringLiteral("IN"), kPacketIn},
-          {QStringLiteral("OUT"), QStringLiteral("The report; - writes it to standard "
-                                                 "output.")}},
+          {QStringLiteral("OUT"), QStringLiteral("The report, ordered by Deu and Rus, in "
+                                                 "Windows-1251 or else UTF-8; - writes it to "
+                                                 "standard output.")}},
          {CommonOptions::force(), CommonOptions::filter()},
          report},
         // The viewers' forms (export-stardict, export-dictd, import-stardict) take their

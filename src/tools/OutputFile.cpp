@@ -64,4 +64,15 @@ void OutputFile::write(const QByteArray &bytes) const
         AtomicFile::replace(m_path, bytes);
 }
 
+packet::PacketForm OutputFile::packetFormFor(const QString &path)
+{
+    return StandardStreams::isStandardStream(path) ? packet::PacketForm::Xml
+                                                   : packet::formForFileName(path);
+}
+
+void OutputFile::writePacket(const TableData &table) const
+{
+    write(packet::writePacket(table, packetFormFor(m_path)));
+}
+
 } // namespace sorvane::tools

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dataset/TableData.h"
+#include "dataset/packet/DataPacket.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -26,6 +29,12 @@ public:
     bool isStandardOutput() const;
     /// Throws FileError, or sorvane::Error for standard output.
     void write(const QByteArray &bytes) const;
+
+    /// The form a data packet is written in: chosen by the file's name; XML on standard
+    /// output, which a pipe and a terminal take as text.
+    static packet::PacketForm packetFormFor(const QString &path);
+    /// The table as a data packet in the form for this path, written as write() does.
+    void writePacket(const TableData &table) const;
 
 private:
     QString m_path;

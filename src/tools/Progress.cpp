@@ -11,6 +11,13 @@ namespace {
 // Back to the start of the line and erase it.
 const QByteArray kClearLine = "\r\x1b[K";
 
+// A file as a step names it: without its folders.
+QString nameOf(const QString &path, const char *standardStream)
+{
+    return StandardStreams::isStandardStream(path) ? QLatin1String(standardStream)
+                                                   : QFileInfo(path).fileName();
+}
+
 } // namespace
 
 Progress::Progress() : Progress(StandardStreams::errorIsTerminal()) {}
@@ -29,6 +36,16 @@ void Progress::step(const QString &what)
     draw(QStringLiteral("sorvane-dict: %1...").arg(what));
 }
 
+void Progress::reading(const QString &path)
+{
+    step(QStringLiteral("Reading %1").arg(nameOf(path, "standard input")));
+}
+
+void Progress::writing(const QString &path)
+{
+    step(QStringLiteral("Writing %1").arg(nameOf(path, "standard output")));
+}
+
 void Progress::advance(qint64 done, qint64 total)
 {
     const int percent = total > 0 ? int(done * 100 / total) : 100;
@@ -44,12 +61,6 @@ void Progress::clear()
         return;
     StandardStreams::writeError(kClearLine);
     m_drawn = false;
-}
-
-QString Progress::nameOf(const QString &path, const char *standardStream)
-{
-    return StandardStreams::isStandardStream(path) ? QLatin1String(standardStream)
-                                                   : QFileInfo(path).fileName();
 }
 
 void Progress::draw(const QString &text)

@@ -18,13 +18,14 @@ public:
 
     /// A new step, e.g. "Reading words.tsv".
     void step(const QString &what);
+    /// The step "Reading <file name>" ("standard input" for "-").
+    void reading(const QString &path);
+    /// The step "Writing <file name>" ("standard output" for "-").
+    void writing(const QString &path);
     /// How far the current step is; redrawn only when the whole percentage changes.
     void advance(qint64 done, qint64 total);
     /// Removes the line, before the command's own messages.
     void clear();
-
-    /// The name of a file as a step names it: without its folders, "standard input" for "-".
-    static QString nameOf(const QString &path, const char *standardStream);
 
 private:
     void draw(const QString &text);

@@ -12,14 +12,18 @@ namespace sorvane::tools {
 
 namespace {
 
-const QString kDataSetName = QStringLiteral("Table1");
-
 DataSetError missingPacket()
 {
-    return DataSetError(kDataSetName, QStringLiteral("Missing data provider or data packet"));
+    return DataSetError(ToolFiles::dataSetName(),
+                        QStringLiteral("Missing data provider or data packet"));
 }
 
 } // namespace
+
+QString ToolFiles::dataSetName()
+{
+    return QStringLiteral("Table1");
+}
 
 QByteArray ToolFiles::read(const QString &path)
 {

@@ -11,6 +11,9 @@ namespace sorvane::tools {
 /// standard input.
 class ToolFiles {
 public:
+    /// The program's name of its dataset, which the dataset's messages begin with
+    /// ("Table1: Field 'Rus' not found"); the tool names its datasets alike.
+    static QString dataSetName();
     /// The whole file; throws "Cannot open file "…". <system text>".
     static QByteArray read(const QString &path);
     /// The bytes of a data packet file; a missing or empty file is the dataset's
