@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace sorvane::tools {
@@ -37,6 +38,21 @@ Error streamError(const char *what, int error)
 }
 
 } // namespace
+
+void StandardStreams::holdClosedStreams()
+{
+    // Reading standard input and writing the others must fail on a closed one.
+    const struct {
+        int fd;
+        int mode;
+    } streams[] = {{STDIN_FILENO, O_WRONLY}, {STDOUT_FILENO, O_RDONLY}, {STDERR_FILENO, O_RDONLY}};
+    for (const auto &stream : streams) {
+        if (::fcntl(stream.fd, F_GETFD) < 0 && errno == EBADF) {
+            // The lowest free descriptor is this one: the ones below it are open.
+            ::open("/dev/null", stream.mode | O_CLOEXEC);
+        }
+    }
+}
 
 QByteArray StandardStreams::readInput()
 {

@@ -8,6 +8,10 @@ namespace sorvane::tools {
 /// buffering, so that every write is checked as it happens and nothing waits for a flush.
 class StandardStreams {
 public:
+    /// Holds the place of a standard stream the tool was started without (`>&-`) with a
+    /// descriptor that refuses its direction, so that no file the tool opens takes its number
+    /// and receives its output, and a write to it fails as it should. Called first in main().
+    static void holdClosedStreams();
     /// All of standard input; throws sorvane::Error "Cannot read standard input. <reason>".
     static QByteArray readInput();
     /// Throws sorvane::Error "Cannot write to standard output. <reason>" when not all bytes

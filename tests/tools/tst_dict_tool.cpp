@@ -367,8 +367,6 @@ namespace {
 
 const QString kUsage = QStringLiteral("Usage: sorvane-dict [options] COMMAND [ARGUMENTS]\n");
 const QString kImportUsage = QStringLiteral("Usage: sorvane-dict import [options] IN OUT\n");
-const QString kNoSpace =
-    QStringLiteral("sorvane-dict: Cannot write to standard output. No space left on device\n");
 
 QStringList inDir(QStringList arguments, const QString &dir)
 {
@@ -551,25 +549,43 @@ void DictToolTest::worksInAPipe()
 void DictToolTest::failedWriteToStandardOutput_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("help") << QStringList{"--help"};
-    QTest::newRow("info") << QStringList{"info", "%DIR%/view.xml"};
-    QTest::newRow("filter") << QStringList{"filter", "%DIR%/view.xml", "Deu='H*'"};
-    QTest::newRow("filter --count") << QStringList{"filter", "%DIR%/view.xml", "", "--count"};
-    QTest::newRow("export") << QStringList{"export", "%DIR%/view.xml", "-", "--form", "tsv"};
-    QTest::newRow("report") << QStringList{"report", "%DIR%/view.xml", "-"};
-    QTest::newRow("convert") << QStringList{"convert", "%DIR%/view.xml", "-"};
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<QString>("reason");
+    const QList<QPair<const char *, QStringList>> commands = {
+        {"help", {"--help"}},
+        {"info", {"info", "%DIR%/view.xml"}},
+        {"filter", {"filter", "%DIR%/view.xml", "Deu='H*'"}},
+        {"filter --count", {"filter", "%DIR%/view.xml", "", "--count"}},
+        {"export", {"export", "%DIR%/view.xml", "-", "--form", "tsv"}},
+        {"report", {"report", "%DIR%/view.xml", "-"}},
+        {"convert", {"convert", "%DIR%/view.xml", "-"}},
+    };
+    for (const auto &[name, arguments] : commands)
+        QTest::addRow("%s, full disk", name) << arguments << "> /dev/full"
+                                             << "No space left on device";
+    QTest::newRow("filter, closed") << commands[2].second << ">&-"
+                                    << "Bad file descriptor";
+    QTest::newRow("report, closed") << commands[5].second << ">&-"
+                                    << "Bad file descriptor";
 }
 
-// A full disk: the output is lost, and the tool says so instead of ending as if it were done.
+// The output is lost, and the tool says so instead of ending as if it were done.
 void DictToolTest::failedWriteToStandardOutput()
 {
     QFETCH(QStringList, arguments);
-    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+    QFETCH(QString, redirection);
+    QFETCH(QString, reason);
+    if (redirection.contains(u"/dev/full") && !QFileInfo(QStringLiteral("/dev/full")).isWritable())
         QSKIP("This system has no /dev/full");
     writeViewDictionary(m_dir->path());
-    const Run run = runTool(inDir(arguments, m_dir->path()), {{}, {}, "/dev/full"});
-    QCOMPARE(run.err, kNoSpace);
-    QCOMPARE(run.exitCode, 1);
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                QStringList{"-c", "\"$0\" \"$@\" " + redirection, SORVANE_DICT_TOOL} +
+                    inDir(arguments, m_dir->path()));
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()),
+             "sorvane-dict: Cannot write to standard output. " + reason + "\n");
+    QCOMPARE(shell.exitCode(), 1);
 }
 
 void DictToolTest::outputThatIsAnInput_data()
