@@ -77,8 +77,7 @@ void importText(const CommandContext &context)
     const OutputFile out(context.arguments[1], {in}, context.force());
     context.progress.reading(in);
     TableData table = form.read(ToolFiles::read(in));
-    context.progress.writing(out.path());
-    out.writePacket(table);
+    out.writePacket(table, context.progress);
     DictionaryCheck::warnWhenTheProgramCannotOpen(std::move(table), context.progress);
 }
 
@@ -98,7 +97,7 @@ void exportText(const CommandContext &context)
             form.appendRecord(bytes, table, id);
         context.progress.advance(id + 1, table.idCount());
     }
-    out.write(bytes);
+    out.write(bytes, context.progress);
 }
 
 // convert IN OUT: a data packet into the form that OUT's name chooses; IN itself only with
@@ -114,8 +113,7 @@ void convert(const CommandContext &context)
                              ? OutputFile::SameAsInput::Allowed
                              : OutputFile::SameAsInput::Refused);
     const TableData table = packet::readPacket(bytes);
-    context.progress.writing(out.path());
-    out.writePacket(table);
+    out.writePacket(table, context.progress);
 }
 
 // info IN: the form, one line per field and the number of records
@@ -143,8 +141,7 @@ void importDictd(const CommandContext &context)
                          context.force());
     context.progress.reading(base);
     const TableData table = DictdDictionary::read(base);
-    context.progress.writing(out.path());
-    out.writePacket(table);
+    out.writePacket(table, context.progress);
 }
 
 // The dictionary named by a path (or standard input) in a dataset named as the program's, so
@@ -196,8 +193,7 @@ void report(const CommandContext &context)
         openDictionary(in, context.options.value(QStringLiteral("filter")), context.progress);
     context.progress.writing(out.path());
     const QString text = TextReport::build(*dataSet, TextReport::allFields(*dataSet));
-    context.progress.clear();
-    out.write(TextFile::encode(text));
+    out.write(TextFile::encode(text), context.progress);
 }
 
 // --- help texts ------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "system/AtomicFile.h"
 #include "system/FileError.h"
+#include "tools/Progress.h"
 #include "tools/StandardStreams.h"
 
 #include <QFile>
@@ -56,12 +57,14 @@ bool OutputFile::isStandardOutput() const
     return StandardStreams::isStandardStream(m_path);
 }
 
-void OutputFile::write(const QByteArray &bytes) const
+void OutputFile::write(const QByteArray &bytes, Progress &progress) const
 {
-    if (isStandardOutput())
+    if (isStandardOutput()) {
+        progress.clear();
         StandardStreams::writeOutput(bytes);
-    else
+    } else {
         AtomicFile::replace(m_path, bytes);
+    }
 }
 
 packet::PacketForm OutputFile::packetFormFor(const QString &path)
@@ -70,9 +73,10 @@ packet::PacketForm OutputFile::packetFormFor(const QString &path)
                                                    : packet::formForFileName(path);
 }
 
-void OutputFile::writePacket(const TableData &table) const
+void OutputFile::writePacket(const TableData &table, Progress &progress) const
 {
-    write(packet::writePacket(table, packetFormFor(m_path)));
+    progress.writing(m_path);
+    write(packet::writePacket(table, packetFormFor(m_path)), progress);
 }
 
 } // namespace sorvane::tools

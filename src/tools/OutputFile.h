@@ -9,6 +9,8 @@
 
 namespace sorvane::tools {
 
+class Progress;
+
 /// Where a command writes: a file, replaced at once and never left half written, or standard
 /// output for "-". Made before the command does its work, so that a refused output costs
 /// nothing: an existing file is replaced only with --force, and never when it is one of the
@@ -27,14 +29,16 @@ public:
 
     const QString &path() const { return m_path; }
     bool isStandardOutput() const;
-    /// Throws FileError, or sorvane::Error for standard output.
-    void write(const QByteArray &bytes) const;
+    /// Throws FileError, or sorvane::Error for standard output. Standard output is written
+    /// once the progress line is gone: both may be the same terminal.
+    void write(const QByteArray &bytes, Progress &progress) const;
 
     /// The form a data packet is written in: chosen by the file's name; XML on standard
     /// output, which a pipe and a terminal take as text.
     static packet::PacketForm packetFormFor(const QString &path);
-    /// The table as a data packet in the form for this path, written as write() does.
-    void writePacket(const TableData &table) const;
+    /// The table as a data packet in the form for this path, written as write() does, in the
+    /// progress step "Writing <file>".
+    void writePacket(const TableData &table, Progress &progress) const;
 
 private:
     QString m_path;

@@ -105,6 +105,7 @@ private slots:
     void outputThatIsAnInput();
     void importWarnsWhenTheProgramCannotOpen_data();
     void importWarnsWhenTheProgramCannotOpen();
+    void progressOnlyOnATerminal_data();
     void progressOnlyOnATerminal();
 
 private:
@@ -696,30 +697,62 @@ void DictToolTest::importWarnsWhenTheProgramCannotOpen()
              RecordId(tsv.count('\n') - 1));
 }
 
-// The steps of a long command are drawn over each other on a terminal's line and cleared at
-// the end; a pipe or a log file gets none of it.
+void DictToolTest::progressOnlyOnATerminal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArrayList>("steps");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("import into a file")
+        << QStringList{"import", "%DIR%/view.tsv", "%DIR%/tty.xml"}
+        << QByteArrayList{"Reading view.tsv...", "Writing tty.xml...", "Checking the dictionary..."}
+        << QByteArray();
+    QTest::newRow("export, counted, to the same terminal")
+        << QStringList{"export", "--form", "csv", "%DIR%/view.xml", "-"}
+        << QByteArrayList{"Reading view.xml...", "Writing standard output...",
+                          "Writing standard output... 100%"}
+        << QByteArray(
+               "Deu,Rus\r\nHaus,дом\r\nBaum,дерево\r\nStraße,улица\r\nhaushoch,огромный\r\n");
+    QTest::newRow("report") << QStringList{"report", "%DIR%/view.xml", "%DIR%/tty.txt"}
+                            << QByteArrayList{"Reading view.xml...", "Writing tty.txt..."}
+                            << QByteArray();
+}
+
+// The steps of a long command are drawn over each other on a terminal's line, and the line is
+// cleared before the output or the end; a pipe or a log file gets none of it.
 void DictToolTest::progressOnlyOnATerminal()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArrayList, steps);
+    QFETCH(QByteArray, out);
     const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
     if (script.isEmpty())
         QSKIP("script(1) is not installed");
-    writeAll(path("in.tsv"), kTsv);
-    const QString command =
-        QStringLiteral("'%1' import '%2' '%3'")
-            .arg(QStringLiteral(SORVANE_DICT_TOOL), path("in.tsv"), path("tty.xml"));
+    writeViewDictionary(m_dir->path());
+    arguments = inDir(arguments, m_dir->path());
+
+    // script runs the command on a terminal of its own and copies what it shows.
+    QString command = QStringLiteral(SORVANE_DICT_TOOL);
+    for (const QString &argument : arguments)
+        command += QStringLiteral(" '%1'").arg(argument);
     QProcess terminal;
     terminal.start(script, {"-qec", command, "/dev/null"});
     QVERIFY(terminal.waitForFinished(60000));
     QCOMPARE(terminal.exitCode(), 0);
     const QByteArray shown = terminal.readAllStandardOutput();
-    QVERIFY2(shown.contains("\r\x1b[Ksorvane-dict: Reading in.tsv..."), shown.constData());
-    QVERIFY2(shown.contains("\r\x1b[Ksorvane-dict: Writing tty.xml..."), shown.constData());
-    QVERIFY2(shown.endsWith("\r\x1b[K"), shown.constData());
+    qsizetype at = 0;
+    for (const QByteArray &step : steps) {
+        at = shown.indexOf("\r\x1b[Ksorvane-dict: " + step, at);
+        QVERIFY2(at >= 0, (step + " not in " + shown).constData());
+    }
+    // The output follows the cleared line; the terminal shows each line feed as CR LF.
+    QVERIFY2(shown.endsWith("\r\x1b[K" + out.replace("\n", "\r\n")),
+             shown.constData());
 
-    const Run piped = runTool({"import", path("in.tsv"), path("piped.xml")});
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("tty."), QStringLiteral("piped."));
+    const Run piped = runTool(arguments);
     QCOMPARE(piped.err, QString());
     QCOMPARE(piped.exitCode, 0);
-    QCOMPARE(readAll(path("piped.xml")), readAll(path("tty.xml")));
 }
 
 QTEST_GUILESS_MAIN(DictToolTest)
