@@ -745,8 +745,7 @@ void DictToolTest::progressOnlyOnATerminal()
         QVERIFY2(at >= 0, (step + " not in " + shown).constData());
     }
     // The output follows the cleared line; the terminal shows each line feed as CR LF.
-    QVERIFY2(shown.endsWith("\r\x1b[K" + out.replace("\n", "\r\n")),
-             shown.constData());
+    QVERIFY2(shown.endsWith("\r\x1b[K" + out.replace("\n", "\r\n")), shown.constData());
 
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("tty."), QStringLiteral("piped."));
