@@ -41,6 +41,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace sorvane;
 
 namespace {
@@ -84,6 +86,18 @@ QLineEdit *makeEdit(const char *name)
     return edit;
 }
 
+// The window as laid out.
+constexpr QSize kDesignedSize(721, 566);
+
+// A stored window length that the screen's available area cannot show, or that is no
+// length at all, becomes the nearest length between the designed one and that area.
+int usableLength(int stored, int designed, int available)
+{
+    if (stored > 0 && stored <= available)
+        return stored;
+    return std::clamp(stored, std::min(designed, available), available);
+}
+
 QFont pixelFont(const QString &family, int pixels, bool bold = false)
 {
     QFont font(family);
@@ -121,7 +135,7 @@ TSorvane::TSorvane(QWidget *parent) : QMainWindow(parent)
     GradientCaption1->setCaptionHeight(566 - 512 - 2 * GradientCaption::FrameWidth -
                                        MainMenu1->sizeHint().height());
     connectHandlers();
-    resize(721, 566);
+    resize(kDesignedSize);
 
     Application::run([this] { FormCreate(this); });
 }
@@ -433,8 +447,13 @@ QString TSorvane::readSettings()
         ini.readInteger(kTable, QStringLiteral("TFontCharset"), title.charset));
     DBGrid1->setTitleGridFont(title);
 
-    resize(ini.readInteger(kMain, QStringLiteral("FormWidth"), width()), height());
-    resize(width(), ini.readInteger(kMain, QStringLiteral("FormHeight"), height()));
+    const QScreen *display = screen();
+    const QSize area = display ? display->availableGeometry().size() : kDesignedSize;
+    resize(usableLength(ini.readInteger(kMain, QStringLiteral("FormWidth"), width()),
+                        kDesignedSize.width(), area.width()),
+           height());
+    resize(width(), usableLength(ini.readInteger(kMain, QStringLiteral("FormHeight"), height()),
+                                 kDesignedSize.height(), area.height()));
     move(x(), ini.readInteger(kMain, QStringLiteral("FormTop"), y()));
     move(ini.readInteger(kMain, QStringLiteral("FormLeft"), x()), y());
     ini.release();
@@ -522,6 +541,17 @@ void TSorvane::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
+void TSorvane::changeEvent(QEvent *event)
+{
+    // The system announced new regional settings: the clock and every date and time text
+    // follow them at once.
+    if (event->type() == QEvent::LocaleChange) {
+        RegionalSettings::setCurrent(RegionalSettings::fromSystem());
+        Application::run([this] { Timer1Timer(Timer1); });
+    }
+    QMainWindow::changeEvent(event);
+}
+
 void TSorvane::showEvent(QShowEvent *event)
 {
     if (!m_shown) {
@@ -539,10 +569,16 @@ void TSorvane::showEvent(QShowEvent *event)
 
 void TSorvane::Button1Click(QObject *)
 {
+    // The grid's columns come anew with the dictionary; they keep the widths they had.
+    QVector<int> widths;
+    for (int column = 0; column < DBGrid1->columnCount(); ++column)
+        widths << DBGrid1->columnWidth(column);
     Table1->close();
     if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty())
         Table1->setFileName(OpenDialog1->selectedFiles().constFirst());
     Table1->open();
+    for (int column = 0; column < qMin(widths.size(), DBGrid1->columnCount()); ++column)
+        DBGrid1->setColumnWidth(column, widths[column]);
     StatusBar1->setPanelText(0, countText());
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -119,7 +120,6 @@ private slots:
         SorvaneFixture fixture;
         const QString path = fixture.writeDictionary(QStringLiteral("words.xml"), kWords);
         auto window = fixture.start();
-        const int widthBefore = window->DBGrid1->columnWidth(0);
         answerOpenDialog(path);
         window->Button1->click();
         QTRY_VERIFY(window->Table1->active());
@@ -130,7 +130,44 @@ private slots:
                  QStringLiteral("Количество записей равно 3"));
         QCOMPARE(window->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(),
                  QStringLiteral("Rus"));
-        Q_UNUSED(widthBefore);
+    }
+
+    // The open command brings the columns anew and keeps the widths they had; the first
+    // columns of a run that started without a dictionary have the grid's default width.
+    void theOpenCommandKeepsTheColumnWidths_data()
+    {
+        QTest::addColumn<bool>("remembered");       // a dictionary was opened at start
+        QTest::addColumn<QList<int>>("userWidths"); // set by the user before, when not empty
+        QTest::newRow("the widths set at start") << true << QList<int>();
+        QTest::newRow("widths the user dragged") << true << QList<int>{150, 90};
+        QTest::newRow("no columns before: the default widths") << false << QList<int>();
+    }
+    void theOpenCommandKeepsTheColumnWidths()
+    {
+        QFETCH(bool, remembered);
+        QFETCH(QList<int>, userWidths);
+        SorvaneFixture fixture;
+        const QString first = fixture.writeDictionary(QStringLiteral("first.db"), kWords);
+        const QString other = fixture.writeDictionary(QStringLiteral("other.xml"), kWords);
+        if (remembered)
+            fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(first));
+        auto window = fixture.start();
+        DBGrid &grid = *window->DBGrid1;
+        for (int column = 0; column < userWidths.size(); ++column)
+            grid.horizontalHeader()->resizeSection(grid.columnField(column), userWidths[column]);
+        const int defaultWidth = grid.horizontalHeader()->defaultSectionSize();
+        const int startWidth = window->width() / 2 - 35;
+        const QList<int> before = {grid.columnWidth(0), grid.columnWidth(1)};
+        const QList<int> startWidths = {startWidth, startWidth};
+        const QList<int> defaultWidths = {defaultWidth, defaultWidth};
+        if (remembered)
+            QCOMPARE(before, userWidths.isEmpty() ? startWidths : userWidths);
+        answerOpenDialog(other);
+        window->Button1->click();
+        QTRY_VERIFY(window->Table1->active());
+        QCOMPARE(window->Table1->fileName(), other);
+        const QList<int> after = {grid.columnWidth(0), grid.columnWidth(1)};
+        QCOMPARE(after, remembered ? before : defaultWidths);
     }
 
     void postUpdatesTheCountDeleteDoesNot()
