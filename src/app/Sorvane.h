@@ -121,7 +121,7 @@ private:
     QString readSettings();
     QString countText() const;
     void locateIn(const QString &field, const QLineEdit *box);
-    void closeDictionaryAtEnd();
+    bool closeDictionaryAtEnd();
 
     sorvane::AnchorPanel *m_client = nullptr;
     sorvane::KeyboardLayout *m_keyboardLayout = nullptr;

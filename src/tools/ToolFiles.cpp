@@ -2,13 +2,14 @@
 
 #include "system/AtomicFile.h"
 
+#include "dataset/DataFile.h"
 #include "dataset/DataSetError.h"
 #include "dataset/packet/DataPacket.h"
 #include "system/Error.h"
 #include "system/FileError.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 
 namespace sorvane::tools {
@@ -21,10 +22,10 @@ const QString kDataSetName = QStringLiteral("Table1");
 
 QByteArray ToolFiles::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError::cannotOpen(path, file.errorString());
-    return file.readAll();
+    // The program's own reading: only a regular file, of bounded size.
+    if (!QFileInfo::exists(path))
+        throw FileError::cannotOpen(path, FileError::systemText(ENOENT));
+    return DataFile::read(path);
 }
 
 QByteArray ToolFiles::readPacketBytes(const QString &path)

@@ -10,7 +10,8 @@ namespace sorvane::tools {
 /// The files and streams of the command-line tool, with the program's error texts.
 class ToolFiles {
 public:
-    /// The whole file; throws "Cannot open file "…". <system text>".
+    /// The whole file; throws "Cannot open file "…". <system text>", also for anything but a
+    /// regular file and for a file too large to be a dictionary.
     static QByteArray read(const QString &path);
     /// The bytes of a data packet file; a missing or empty file is the dataset's
     /// "Table1: Missing data provider or data packet", as in the program.
