@@ -3,6 +3,7 @@
 #include "dataset/DataFile.h"
 #include "dataset/DataSetError.h"
 #include "dataset/Index.h"
+#include "dataset/RecoveryCopy.h"
 #include "dataset/ValueSearch.h"
 #include "dataset/filter/FilterCondition.h"
 #include "dataset/packet/DataPacket.h"
@@ -41,6 +42,23 @@ void requireStorableText(const FieldDef &def, const QString &text)
         throw Error(QStringLiteral("Field '%1' cannot hold the character %2: the dictionary "
                                    "file cannot store it")
                         .arg(def.name, packet::XmlCharacters::codeAt(text, unfit)));
+}
+
+// The table of a file's bytes. A file that cannot be read may have been left damaged by an
+// interrupted write-back, whose new content then waits in a recovery copy: the error names
+// the newest one.
+TableData readDictionary(const QString &fileName, const QByteArray &bytes)
+{
+    try {
+        return packet::readPacket(bytes);
+    } catch (const Error &e) {
+        const QString copy = RecoveryCopy::latest(fileName);
+        if (copy.isEmpty())
+            throw;
+        throw Error(
+            e.message() +
+            QStringLiteral(". The newest recovery copy of this dictionary is \"%1\"").arg(copy));
+    }
 }
 
 } // namespace
@@ -430,7 +448,7 @@ void ClientDataSet::open()
     QByteArray bytes = DataFile::read(d->fileName, &version);
     if (bytes.isEmpty())
         throw d->error(QStringLiteral("Missing data provider or data packet"));
-    TableData table = packet::readPacket(bytes);
+    TableData table = readDictionary(d->fileName, bytes);
     bytes = QByteArray(); // the file's bytes are not kept while the orders are built
     d->activate(std::move(table));
     d->fileVersion = version;

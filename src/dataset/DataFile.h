@@ -48,7 +48,8 @@ public:
     /// that one is first kept beside the file as "<name>.conflict-<time>.<ext>", whose
     /// path is returned (empty otherwise). opened then names the version written.
     /// Throws sorvane::Error.
-    static QString write(const QString &path, const QByteArray &bytes, FileVersion *opened);
+    static QString write(const QString &path, const QByteArray &bytes,
+                         FileVersion *opened = nullptr);
 
     /// The version on the disk now; a null one when there is no such file.
     static FileVersion versionOf(const QString &path);

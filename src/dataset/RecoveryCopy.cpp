@@ -85,6 +85,25 @@ QString RecoveryCopy::copyName(const QString &fileName, const QString &kind, con
            when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('.') + ending;
 }
 
+QString RecoveryCopy::latest(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    // The time in the name sorts as it reads, so the newest is the greatest name.
+    const QString pattern = info.completeBaseName() + QLatin1Char('.') + kRecovered + "-*";
+    QString newest;
+    QString newestName;
+    for (const QString &directory : directories()) {
+        const QDir dir(directory);
+        for (const QString &name : dir.entryList({pattern}, QDir::Files)) {
+            if (name > newestName) {
+                newestName = name;
+                newest = dir.absoluteFilePath(name);
+            }
+        }
+    }
+    return newest;
+}
+
 QStringList RecoveryCopy::directories()
 {
     return {ProgramFiles::directory(), QDir::tempPath()};

@@ -32,6 +32,10 @@ public:
     static QString copyName(const QString &fileName, const QString &kind, const QDateTime &when,
                             const QString &suffix = QString());
 
+    /// The newest recovery copy of a file in the recovery directories; an empty text when
+    /// there is none. A file that an interrupted rewrite left damaged names it.
+    static QString latest(const QString &fileName);
+
     /// The directories for recovery copies, in order.
     static QStringList directories();
 };

@@ -117,6 +117,7 @@ private slots:
     void readOnlyTarget();
     void readOnlyDirectoryRewritesInPlace();
     void rewriteInPlaceWithoutRoomForACopyIsRefused();
+    void damagedFileNamesTheNewestRecoveryCopy();
     void leftoverTemporariesAreRemoved();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
@@ -407,6 +408,26 @@ void WriteBackTest::rewriteInPlaceWithoutRoomForACopyIsRefused()
     QVERIFY(set.active());
     set.close();
     QCOMPARE(deuOfFile(file.path).size(), 203);
+}
+
+void WriteBackTest::damagedFileNamesTheNewestRecoveryCopy()
+{
+    DictionaryFile file;
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
+    ClientDataSet set("Table1");
+    set.setFileName(file.path);
+    writeFile(file.path, file.content.left(file.content.size() / 2));
+    const QString damaged =
+        QStringLiteral("The data packet is damaged: its checksum does not match");
+    QCOMPARE(errorOf([&] { set.open(); }), damaged);
+    for (const char *name :
+         {"words.recovered-20261210-100000.db", "words.recovered-20261211-090000.db",
+          "other.recovered-20261212-100000.db"})
+        writeFile(recovery.filePath(name), file.content);
+    QCOMPARE(errorOf([&] { set.open(); }),
+             damaged + QStringLiteral(". The newest recovery copy of this dictionary is \"%1\"")
+                           .arg(recovery.filePath("words.recovered-20261211-090000.db")));
 }
 
 void WriteBackTest::leftoverTemporariesAreRemoved()

@@ -1,7 +1,9 @@
+#include "dataset/ClientDataSet.h"
 #include "dataset/TableData.h"
 #include "dataset/packet/DataPacket.h"
 #include "system/AtomicFile.h"
 #include "system/Error.h"
+#include "system/ProgramFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -164,11 +166,24 @@ void WriteBackKillTest::interruptionLeavesOldNewOrCopy()
         ++outcomes[int(found)];
         if (found != Found::Damaged)
             continue;
-        // The file is neither: the new content must be whole in a copy.
+        // The file is neither: the new content must be whole in a copy, which opening the
+        // damaged file names.
         const QStringList copies = QDir(recovery).entryList(QDir::Files);
         QVERIFY2(!copies.isEmpty(),
                  qPrintable(QStringLiteral("round %1: nothing left").arg(round)));
-        QCOMPARE(contentOf(readFile(QDir(recovery).filePath(copies.first()))), Found::New);
+        const QString copy = QDir(recovery).filePath(copies.first());
+        QCOMPARE(contentOf(readFile(copy)), Found::New);
+        ProgramFiles::setDirectory(recovery);
+        const auto restore = qScopeGuard([] { ProgramFiles::setDirectory(QString()); });
+        ClientDataSet set(QStringLiteral("Table1"));
+        set.setFileName(path);
+        try {
+            set.open();
+            QFAIL("the damaged file was read");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().endsWith(QStringLiteral("\"%1\"").arg(copy)),
+                     qPrintable(e.message()));
+        }
     }
     qInfo("%d of %d kills landed while the helper was writing; the file was old %d times, new "
           "%d times, neither (a copy held the work) %d times",
