@@ -131,7 +131,7 @@ TSorvane::~TSorvane()
     // Normally the close has written the dictionary back already. A window destroyed
     // without being closed still tries, and nothing may escape a destructor.
     try {
-        if (!closeDictionaryAtEnd()) {
+        if (!closeDictionaryAtEnd(false)) {
             Table1->setFileName(QString());
             Table1->close();
         }
@@ -533,7 +533,7 @@ void TSorvane::closeEvent(QCloseEvent *event)
         closed = true;
     });
     // The settings first, then the dictionary, while the window can still stay open.
-    if (closed && closeDictionaryAtEnd())
+    if (closed && closeDictionaryAtEnd(true))
         event->accept();
     else
         event->ignore();
@@ -672,8 +672,8 @@ void TSorvane::Button9Click(QObject *)
 
 // Writes the dictionary back at the end; where its file refuses, the work goes to a
 // recovery copy. Returns false when neither took it: the dictionary stays open with every
-// edit, and the window with it, so that the next close tries again.
-bool TSorvane::closeDictionaryAtEnd()
+// edit, and, where it can, the window with it, so that the next close tries again.
+bool TSorvane::closeDictionaryAtEnd(bool windowCanStay)
 {
     try {
         Table1->close();
@@ -683,10 +683,11 @@ bool TSorvane::closeDictionaryAtEnd()
     }
     const QString copy = RecoveryCopy::save(*Table1);
     if (copy.isEmpty()) {
-        Application::showMessage(isVisible() ? this : nullptr, Application::title(),
-                                 QStringLiteral("Изменения словаря не удалось сохранить. Окно "
-                                                "остаётся открытым, чтобы можно было "
-                                                "попробовать ещё раз."),
+        QString text = QStringLiteral("Изменения словаря не удалось сохранить.");
+        if (windowCanStay)
+            text +=
+                QStringLiteral(" Окно остаётся открытым, чтобы можно было попробовать ещё раз.");
+        Application::showMessage(isVisible() ? this : nullptr, Application::title(), text,
                                  QMessageBox::Critical);
         return false;
     }

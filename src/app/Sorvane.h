@@ -121,7 +121,7 @@ private:
     QString readSettings();
     QString countText() const;
     void locateIn(const QString &field, const QLineEdit *box);
-    bool closeDictionaryAtEnd();
+    bool closeDictionaryAtEnd(bool windowCanStay);
 
     sorvane::AnchorPanel *m_client = nullptr;
     sorvane::KeyboardLayout *m_keyboardLayout = nullptr;
