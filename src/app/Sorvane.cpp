@@ -142,7 +142,16 @@ TSorvane::TSorvane(QWidget *parent) : QMainWindow(parent)
 
 TSorvane::~TSorvane()
 {
-    closeDictionaryAtEnd();
+    // Normally the close has written the dictionary back already. A window destroyed
+    // without being closed still tries, and nothing may escape a destructor.
+    try {
+        if (!closeDictionaryAtEnd(false)) {
+            Table1->setFileName(QString());
+            Table1->close();
+        }
+    } catch (...) {
+        qCritical("The dictionary could not be closed");
+    }
 }
 
 void TSorvane::setAboutBox(TAboutBox *aboutBox)
@@ -360,6 +369,13 @@ void TSorvane::connectHandlers()
     connect(Timer1, &QTimer::timeout, this, Application::guard([this] { Timer1Timer(Timer1); }));
     connect(Table1, &ClientDataSet::afterPost, this,
             Application::guard([this] { Table1AfterPost(Table1); }));
+    connect(Table1, &ClientDataSet::conflictKept, this, [this](const QString &copy) {
+        Application::showMessage(this, Application::title(),
+                                 QStringLiteral("Файл словаря изменила другая программа. Её "
+                                                "версия сохранена в файле ") +
+                                     copy + QLatin1Char('.'),
+                                 QMessageBox::Warning);
+    });
     connect(DBGrid1, &DBGrid::cellClicked, this,
             Application::guard([this](int column) { DBGrid1CellClick(column); }));
     Edit1->installEventFilter(this);
@@ -410,7 +426,7 @@ void TSorvane::FormCreate(QObject *sender)
 // each key is the current value of the property it fills. Returns the remembered dictionary.
 QString TSorvane::readSettings()
 {
-    IniFile ini(ProgramFiles::settingsPath());
+    IniFile ini(ProgramFiles::settingsReadPath());
     g_countStart = ini.readInteger(kStart, QStringLiteral("CountStart"), 0);
     g_lastDate = ini.readDate(kStart, QStringLiteral("LastDate"), Clock::now().date());
     g_lastTime = ini.readTime(kStart, QStringLiteral("LastTime"), Clock::now().time());
@@ -535,7 +551,8 @@ void TSorvane::closeEvent(QCloseEvent *event)
         FormClose(this);
         closed = true;
     });
-    if (closed)
+    // The settings first, then the dictionary, while the window can still stay open.
+    if (closed && closeDictionaryAtEnd(true))
         event->accept();
     else
         event->ignore();
@@ -689,25 +706,38 @@ void TSorvane::Button9Click(QObject *)
 
 // --- the end -----------------------------------------------------------------------------
 
-void TSorvane::closeDictionaryAtEnd()
+// Writes the dictionary back at the end; where its file refuses, the work goes to a
+// recovery copy. Returns false when neither took it: the dictionary stays open with every
+// edit, and, where it can, the window with it, so that the next close tries again.
+bool TSorvane::closeDictionaryAtEnd(bool windowCanStay)
 {
     try {
         Table1->close();
-        return;
+        return true;
     } catch (const std::exception &e) {
         Application::showError(QString::fromUtf8(e.what()));
     }
-    // The dictionary could not be written back: keep the user's work in a copy.
     const QString copy = RecoveryCopy::save(*Table1);
-    // The copy holds the work now: the dataset forgets its file, so closing writes nothing.
+    if (copy.isEmpty()) {
+        QString text = QStringLiteral("Изменения словаря не удалось сохранить.");
+        if (windowCanStay)
+            text +=
+                QStringLiteral(" Окно остаётся открытым, чтобы можно было попробовать ещё раз.");
+        Application::showMessage(isVisible() ? this : nullptr, Application::title(), text,
+                                 QMessageBox::Critical);
+        return false;
+    }
+    // The copy holds the work now, and the settings still name the dictionary's own file:
+    // the dataset forgets its file, so closing writes nothing.
+    const QString fileName = Table1->fileName();
     Table1->setFileName(QString());
     Table1->close();
-    Application::showMessage(nullptr, Application::title(),
-                             copy.isEmpty()
-                                 ? QStringLiteral("Изменения словаря не удалось сохранить.")
-                                 : QStringLiteral("Изменения словаря сохранены в файле ") + copy +
-                                       QLatin1Char('.'),
-                             copy.isEmpty() ? QMessageBox::Critical : QMessageBox::Warning);
+    Table1->setFileName(fileName);
+    Application::showMessage(isVisible() ? this : nullptr, Application::title(),
+                             QStringLiteral("Изменения словаря сохранены в файле ") + copy +
+                                 QLatin1Char('.'),
+                             QMessageBox::Warning);
+    return true;
 }
 
 // --- appearance and input language -------------------------------------------------------

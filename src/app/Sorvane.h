@@ -122,7 +122,7 @@ private:
     QString readSettings();
     QString countText() const;
     void locateIn(const QString &field, const QLineEdit *box);
-    void closeDictionaryAtEnd();
+    bool closeDictionaryAtEnd(bool windowCanStay);
 
     sorvane::AnchorPanel *m_client = nullptr;
     sorvane::KeyboardLayout *m_keyboardLayout = nullptr;

@@ -125,7 +125,7 @@ void info(const CommandContext &context)
     QString text = binary ? QStringLiteral("binary\n") : QStringLiteral("xml\n");
     for (const FieldDef &field : table.fields())
         text += QStringLiteral("%1\t%2\t%3\n")
-                    .arg(field.name, packet::ValueText::typeName(field.type))
+                    .arg(field.name, packet::ValueText::typeName(field.type, field.integerBytes))
                     .arg(field.width);
     text += QStringLiteral("records\t%1\n").arg(table.liveCount());
     StandardStreams::writeOutput(text.toUtf8());

@@ -1,12 +1,13 @@
 #include "tools/ToolFiles.h"
 
+#include "dataset/DataFile.h"
 #include "dataset/DataSetError.h"
 #include "dataset/packet/DataPacket.h"
 #include "system/FileError.h"
 #include "tools/StandardStreams.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace sorvane::tools {
 
@@ -29,10 +30,10 @@ QByteArray ToolFiles::read(const QString &path)
 {
     if (StandardStreams::isStandardStream(path))
         return StandardStreams::readInput();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError::cannotOpen(path, file.errorString());
-    return file.readAll();
+    // The program's own reading: only a regular file, of bounded size.
+    if (!QFileInfo::exists(path))
+        throw FileError::cannotOpen(path, FileError::systemText(ENOENT));
+    return DataFile::read(path);
 }
 
 QByteArray ToolFiles::readPacketBytes(const QString &path)

@@ -14,7 +14,8 @@ public:
     /// The program's name of its dataset, which the dataset's messages begin with
     /// ("Table1: Field 'Rus' not found"); the tool names its datasets alike.
     static QString dataSetName();
-    /// The whole file; throws "Cannot open file "…". <system text>".
+    /// The whole file; throws "Cannot open file "…". <system text>", also for anything but a
+    /// regular file and for a file too large to be a dictionary.
     static QByteArray read(const QString &path);
     /// The bytes of a data packet file; a missing or empty file is the dataset's
     /// "Table1: Missing data provider or data packet", as in the program.

@@ -132,6 +132,19 @@ private slots:
         QCOMPARE(window->Table1->indexFieldNames(), QStringLiteral("Deu;Rus"));
     }
 
+    void aReadOnlyReportFileIsNotReplaced()
+    {
+        SorvaneFixture fixture;
+        auto window = startWith(fixture, {{QStringLiteral("Haus"), QStringLiteral("дом")}});
+        TextFile::write(ProgramFiles::reportPath(), QStringLiteral("alt"));
+        QVERIFY(QFile::setPermissions(ProgramFiles::reportPath(), QFileDevice::ReadOwner));
+        auto shown = captureNextMessage();
+        window->Button9->click();
+        QTRY_COMPARE(*shown, QStringLiteral("Ошибка!!!"));
+        QCOMPARE(reportBytes(), QByteArray("alt"));
+        QVERIFY(fixture.shell.edited.isEmpty());
+    }
+
     void colourDialogsStartBlackAndRememberTheirOwnValue()
     {
         SorvaneFixture fixture;

@@ -248,6 +248,24 @@ private slots:
         }
     }
 
+    void aReadOnlySettingsFileKeepsTheWindowOpen()
+    {
+        SorvaneFixture fixture;
+        fixture.writeSettings(QStringLiteral("[START]\r\nCountStart=4\r\n"));
+        QVERIFY(QFile::setPermissions(fixture.settingsPath(), QFileDevice::ReadOwner));
+        auto window = fixture.start();
+        auto shown = captureNextMessage();
+        window->close();
+        QTRY_COMPARE(*shown, QStringLiteral("Unable to write to ") + fixture.settingsPath() +
+                                 QLatin1Char('.'));
+        QVERIFY(window->isVisible());
+        QCOMPARE(fixture.readSettings(), QStringLiteral("[START]\r\nCountStart=4\r\n"));
+        QVERIFY(QFile::setPermissions(fixture.settingsPath(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        window->close();
+        QVERIFY(!window->isVisible());
+    }
+
     void aboutBox()
     {
         SorvaneFixture fixture;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 #include <unistd.h>
+#include <sys/stat.h>
 
 using namespace sorvane;
 
@@ -230,6 +231,14 @@ void DictToolTest::failures_data()
     QTest::newRow("no directory for the output")
         << QStringList{"convert", data + "handwritten.xml", dir + "none/x.db"} << 1
         << QStringLiteral("sorvane-dict: Cannot create file \"%1none/x.db\". ").arg(dir);
+    QTest::newRow("FIFO as a packet")
+        << QStringList{"info", dir + "fifo.db"} << 1
+        << QStringLiteral("sorvane-dict: Cannot open file \"%1fifo.db\". Not a regular file\n")
+               .arg(dir);
+    QTest::newRow("device as a text file")
+        << QStringList{"import", dir + "zero.tsv", dir + "x.db"} << 1
+        << QStringLiteral("sorvane-dict: Cannot open file \"%1zero.tsv\". Not a regular file\n")
+               .arg(dir);
     QTest::newRow("dictd without files")
         << QStringList{"import-dictd", dir + "none", dir + "x.db"} << 1
         << QStringLiteral("sorvane-dict: Cannot open file \"%1none.index\".").arg(dir);
@@ -245,6 +254,10 @@ void DictToolTest::failures()
     writeAll(path("empty.db"), QByteArray());
     writeAll(path("text.db"), "Deu\tRus\n");
     writeAll(path("short.tsv"), "Deu\tRus\nHaus\tдом\nBaum\n");
+    if (!QFileInfo::exists(path("fifo.db")))
+        QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.db")).constData(), 0600), 0);
+    if (!QFileInfo(path("zero.tsv")).isSymLink())
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path("zero.tsv")));
     const Run run = runTool(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
