@@ -40,7 +40,11 @@ void ProgramFiles::setDirectory(const QString &directory)
 QString ProgramFiles::chooseDirectory(const QString &programDirectory)
 {
     const QFileInfo program(programDirectory);
-    if (!programDirectory.isEmpty() && program.isDir() && program.isWritable())
+    // An installed program's directory is shared with other programs, writable or not (for
+    // root it always is): the prefix it is installed into holds its desktop entry.
+    const bool installed = QFileInfo::exists(
+        programDirectory + QStringLiteral("/../share/applications/sorvane.desktop"));
+    if (!programDirectory.isEmpty() && program.isDir() && program.isWritable() && !installed)
         return program.absoluteFilePath();
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     // A directory that cannot be made shows up as the write's own error at close.

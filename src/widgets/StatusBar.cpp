@@ -1,5 +1,7 @@
 #include "widgets/StatusBar.h"
 
+#include "widgets/Accessibility.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QSizeGrip>
@@ -13,6 +15,7 @@ constexpr int TextPadding = 2;
 
 StatusBar::StatusBar(QWidget *parent) : QWidget(parent), m_grip(new QSizeGrip(this))
 {
+    Accessibility::registerInterfaces();
     setFocusPolicy(Qt::NoFocus);
     // Marking every property as set keeps the window's own font from being inherited.
     QFont font = QApplication::font("QStatusBar");
