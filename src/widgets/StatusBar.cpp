@@ -31,7 +31,9 @@ int StatusBar::addPanel(int width)
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
-    label->setMargin(TextPadding);
+    // Padding at the sides only: a panel laid out for a smaller font than the system's
+    // would cut the text's descenders.
+    label->setContentsMargins(TextPadding, 0, TextPadding, 0);
     label->show();
     m_panels.append({label, width});
     placePanels();
