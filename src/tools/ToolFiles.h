@@ -7,9 +7,13 @@
 
 namespace sorvane::tools {
 
-/// The files and streams of the command-line tool, with the program's error texts.
+/// The input files of the command-line tool, with the program's error texts; "-" names
+/// standard input.
 class ToolFiles {
 public:
+    /// The program's name of its dataset, which the dataset's messages begin with
+    /// ("Table1: Field 'Rus' not found"); the tool names its datasets alike.
+    static QString dataSetName();
     /// The whole file; throws "Cannot open file "…". <system text>".
     static QByteArray read(const QString &path);
     /// The bytes of a data packet file; a missing or empty file is the dataset's
@@ -17,10 +21,6 @@ public:
     static QByteArray readPacketBytes(const QString &path);
     /// A data packet of either form, read as readPacketBytes() reads it.
     static TableData readPacket(const QString &path);
-    /// Replaces the file at once, never leaving half a file; an existing file only with
-    /// force. Throws "Cannot create file "…". <system text>".
-    static void write(const QString &path, const QByteArray &bytes, bool force);
-    static void writeStdout(const QByteArray &bytes);
 };
 
 } // namespace sorvane::tools
