@@ -309,6 +309,17 @@ private slots:
         QCOMPARE(visited, QStringList({"Refresh", "Edit", "Delete", "Insert", "Last", "Next"}));
         pressKey(Qt::Key_Space);
         QCOMPARE(window->Table1->recNo(), 2);
+        // Tab moves between the grid's cells; Ctrl+Tab leaves the grid, both ways.
+        window->DBGrid1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window->DBGrid1);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->DBGrid1);
+        pressKey(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("First"));
+        window->DBGrid1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window->DBGrid1);
+        pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), window->Button9);
     }
 
     void f10OpensTheMenus()
