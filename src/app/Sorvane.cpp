@@ -284,6 +284,7 @@ void TSorvane::createMenus()
 
     N1 = MainMenu1->addMenu(QStringLiteral("Информация"));
     N1->setObjectName(QStringLiteral("N1"));
+    N1->setAccessibleName(N1->title());
     N2 = item(N1, "N2", QStringLiteral("О..."), QKeySequence(Qt::Key_F1));
     N3 = item(N1, "N3", QStringLiteral("Количество записей"), QKeySequence(Qt::Key_F2));
     N9 = item(N1, "N9", QStringLiteral("Последний запуск"), QKeySequence(Qt::Key_F3));
@@ -291,6 +292,7 @@ void TSorvane::createMenus()
 
     N4 = MainMenu1->addMenu(QStringLiteral("Настройка"));
     N4->setObjectName(QStringLiteral("N4"));
+    N4->setAccessibleName(N4->title());
     N5 = item(N4, "N5", QStringLiteral("Цвет таблицы"), QKeySequence(Qt::CTRL | Qt::Key_A));
     N6 = item(N4, "N6", QStringLiteral("Шрифт таблицы"), QKeySequence(Qt::CTRL | Qt::Key_B));
     N7 = item(N4, "N7", QStringLiteral("Цвет заголовков"), QKeySequence(Qt::CTRL | Qt::Key_D));
@@ -308,6 +310,8 @@ void TSorvane::createMenus()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    // The guide to filter expressions that the filter button and box open.
+    PopupMenu1->setAccessibleName(QStringLiteral("Фильтрация"));
     const std::pair<const char *, QString> help[] = {
         {"RusDeu1", QStringLiteral("В таблице Вы видите два поля - Rus и Deu. Чтобы правильно "
                                    "фильтровать, используйте следующие символы:")},

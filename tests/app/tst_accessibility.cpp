@@ -94,6 +94,9 @@ private slots:
         row("maximizeButton", QStringLiteral("Maximize"), QAccessible::Button);
         row("closeButton", QStringLiteral("Close"), QAccessible::Button);
         row("MainMenu1", QStringLiteral("Главное меню"), QAccessible::MenuBar);
+        row("N1", QStringLiteral("Информация"), QAccessible::PopupMenu);
+        row("N4", QStringLiteral("Настройка"), QAccessible::PopupMenu);
+        row("PopupMenu1", QStringLiteral("Фильтрация"), QAccessible::PopupMenu);
         row("DBGrid1", QStringLiteral("Словарь"), QAccessible::Table);
         row("DBNavigator1", QStringLiteral("Управление записями"), QAccessible::ToolBar);
         row("First", QStringLiteral("Первая запись"), QAccessible::Button);
