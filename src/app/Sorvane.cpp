@@ -548,9 +548,15 @@ void TSorvane::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         if (QScreen *s = screen()) {
+            // A window larger than the screen (a small screen, a large scale factor) is
+            // shrunk to it, and kept on it, so that its caption and bottom row stay in reach.
+            const QRect available = s->availableGeometry();
+            resize(qMin(width(), available.width()), qMin(height(), available.height()));
             const QRect area = s->geometry();
-            move(area.left() + (area.width() - width()) / 2,
-                 area.top() + (area.height() - height()) / 2);
+            move(qBound(available.left(), area.left() + (area.width() - width()) / 2,
+                        available.right() + 1 - width()),
+                 qBound(available.top(), area.top() + (area.height() - height()) / 2,
+                        available.bottom() + 1 - height()));
         }
     }
     QMainWindow::showEvent(event);

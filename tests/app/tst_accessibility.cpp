@@ -325,6 +325,34 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), window->Button9);
     }
 
+    // At a large scale factor a screen holds fewer pixels than the window is laid out for.
+    void windowLargerThanTheScreenIsFittedToIt_data()
+    {
+        QTest::addColumn<QSize>("restored");
+        QTest::newRow("as laid out") << QSize(721, 566);
+        QTest::newRow("wider") << QSize(4000, 566);
+        QTest::newRow("higher") << QSize(721, 3000);
+        QTest::newRow("both") << QSize(4000, 3000);
+    }
+    void windowLargerThanTheScreenIsFittedToIt()
+    {
+        QFETCH(QSize, restored);
+        SorvaneFixture fixture;
+        fixture.writeSettings(QStringLiteral("[MAIN]\r\nFormWidth=%1\r\nFormHeight=%2\r\n")
+                                  .arg(restored.width())
+                                  .arg(restored.height()));
+        auto window = fixture.start();
+        const QRect available = window->screen()->availableGeometry();
+        QVERIFY(available.width() >= 721 && available.height() >= 566);
+        QCOMPARE(window->size(), restored.boundedTo(available.size()));
+        QVERIFY(available.contains(window->frameGeometry()));
+        if (restored == QSize(721, 566)) // centred on the screen
+            QCOMPARE(window->frameGeometry().center(), window->screen()->geometry().center());
+        const QRect closeButton(window->Button6->mapToGlobal(QPoint(0, 0)),
+                                window->Button6->size());
+        QVERIFY(available.contains(closeButton));
+    }
+
     void f10OpensTheMenus()
     {
         SorvaneFixture fixture;
