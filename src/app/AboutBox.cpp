@@ -1,12 +1,11 @@
 #include "app/AboutBox.h"
 
 #include "widgets/Application.h"
+#include "widgets/LinkLabel.h"
 #include "widgets/Shell.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -25,9 +24,10 @@ QFont sansFont(int pixels)
     return font;
 }
 
-QLabel *makeLabel(QWidget *panel, const char *name, const QString &text, QPoint at)
+template <class Label = QLabel>
+Label *makeLabel(QWidget *panel, const char *name, const QString &text, QPoint at)
 {
-    auto *label = new QLabel(text, panel);
+    auto *label = new Label(text, panel);
     label->setObjectName(QLatin1String(name));
     label->setFont(sansFont(16));
     QPalette p = label->palette();
@@ -84,12 +84,12 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     Label3 = makeLabel(Panel1, "Label3", QStringLiteral("Сайт"), {8, 160});
     Label4 = makeLabel(Panel1, "Label4", kAuthor, {144, 64});
     Label5 = makeLabel(Panel1, "Label5", QStringLiteral("30.12.2002"), {144, 96});
-    Label6 = makeLabel(Panel1, "Label6", kEmail, {144, 128});
-    Label7 = makeLabel(Panel1, "Label7", kWebSite, {144, 160});
-    for (QLabel *link : {Label6, Label7}) {
-        link->setCursor(Qt::PointingHandCursor);
-        link->installEventFilter(this);
-    }
+    Label6 = makeLabel<LinkLabel>(Panel1, "Label6", kEmail, {144, 128});
+    Label7 = makeLabel<LinkLabel>(Panel1, "Label7", kWebSite, {144, 160});
+    connect(Label6, &LinkLabel::activated, this,
+            Application::guard([this] { Label6Click(Label6); }));
+    connect(Label7, &LinkLabel::activated, this,
+            Application::guard([this] { Label7Click(Label7); }));
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -97,18 +97,6 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this,
             Application::guard([this] { OKButtonClick(OKButton); }));
-}
-
-bool TAboutBox::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == Label6)
-            Application::run([this] { Label6Click(Label6); });
-        else if (watched == Label7)
-            Application::run([this] { Label7Click(Label7); });
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TAboutBox::Label6Click(QObject *)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/LinkLabel.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -25,8 +27,8 @@ public:
     QLabel *Label3;
     QLabel *Label4;
     QLabel *Label5;
-    QLabel *Label6;
-    QLabel *Label7;
+    sorvane::LinkLabel *Label6;
+    sorvane::LinkLabel *Label7;
     QPushButton *OKButton;
 
     void Label6Click(QObject *sender);
@@ -35,9 +37,6 @@ public:
 
     /// Shows the box and brings it to the front; centred the first time only.
     void showInFront();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_placed = false;

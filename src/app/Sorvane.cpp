@@ -14,6 +14,7 @@
 #include "system/TimeText.h"
 #include "widgets/AnchorPanel.h"
 #include "widgets/Application.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/ColorDialog.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBNavigator.h"
@@ -79,10 +80,12 @@ QPushButton *makeButton(const char *name, const QString &caption, const QString 
     return button;
 }
 
-QLineEdit *makeEdit(const char *name)
+/// An edit box, named for a screen reader by the caption of the button beside it.
+QLineEdit *makeEdit(const char *name, const QPushButton *beside)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(QLatin1String(name));
+    edit->setAccessibleName(beside->text());
     return edit;
 }
 
@@ -213,20 +216,23 @@ void TSorvane::createControls()
         GridFont::of(QStringLiteral("Bookman Old Style"), 19, 0xFFFFFF, kRussianCharset);
     title.font.setBold(true);
     DBGrid1->setTitleGridFont(title);
+    DBGrid1->setAccessibleName(QStringLiteral("Словарь"));
 
     DBNavigator1 = new DBNavigator;
     DBNavigator1->setDataSource(DataSource1);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setToolTip(QStringLiteral("Управление записями"));
+    DBNavigator1->setAccessibleName(DBNavigator1->toolTip());
 
     Button1 = makeButton("Button1", QStringLiteral("Открыть базу немецко-русского словаря"),
                          QStringLiteral("База данных немецко-русского словаря"));
     Button2 = makeButton("Button2", QStringLiteral("Фильтровать"), QStringLiteral("Фильтрация"));
-    Edit1 = makeEdit("Edit1");
+    Edit1 = makeEdit("Edit1", Button2);
     Edit1->setFont(pixelFont(QStringLiteral("Arial Narrow"), 13, true));
 
     StatusBar1 = new StatusBar;
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setAccessibleName(QStringLiteral("Строка состояния"));
     StatusBar1->addPanel(50);
     StatusBar1->addPanel(50);
 
@@ -236,6 +242,7 @@ void TSorvane::createControls()
 
     TabControl1 = new TabControl;
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setAccessibleName(QStringLiteral("Первая буква"));
     TabControl1->setToolTip(
         QStringLiteral("Если Вы выберете букву, то в словаре останутся только слова на эту букву"));
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -248,10 +255,10 @@ void TSorvane::createControls()
     Button6 = makeButton("Button6", QStringLiteral("Закрыть всё"), QStringLiteral("Закрыть всё"));
     Button7 = makeButton("Button7", QStringLiteral("Поиск по немецким словам"),
                          QStringLiteral("Поиск среди немецких слов"));
-    Edit2 = makeEdit("Edit2");
+    Edit2 = makeEdit("Edit2", Button7);
     Button8 = makeButton("Button8", QStringLiteral("Поиск по русским словам"),
                          QStringLiteral("Поиск среди русских слов"));
-    Edit3 = makeEdit("Edit3");
+    Edit3 = makeEdit("Edit3", Button8);
     Button9 =
         makeButton("Button9", QStringLiteral("Создать отчёт"), QStringLiteral("Создать отчёт"));
 
@@ -285,6 +292,7 @@ void TSorvane::createMenus()
 {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setAccessibleName(QStringLiteral("Главное меню"));
     setMenuBar(MainMenu1);
 
     auto item = [this](QMenu *menu, const char *name, const QString &caption,
@@ -299,6 +307,7 @@ void TSorvane::createMenus()
 
     N1 = MainMenu1->addMenu(QStringLiteral("Информация"));
     N1->setObjectName(QStringLiteral("N1"));
+    N1->setAccessibleName(N1->title());
     N2 = item(N1, "N2", QStringLiteral("О..."), QKeySequence(Qt::Key_F1));
     N3 = item(N1, "N3", QStringLiteral("Количество записей"), QKeySequence(Qt::Key_F2));
     N9 = item(N1, "N9", QStringLiteral("Последний запуск"), QKeySequence(Qt::Key_F3));
@@ -306,15 +315,26 @@ void TSorvane::createMenus()
 
     N4 = MainMenu1->addMenu(QStringLiteral("Настройка"));
     N4->setObjectName(QStringLiteral("N4"));
+    N4->setAccessibleName(N4->title());
     N5 = item(N4, "N5", QStringLiteral("Цвет таблицы"), QKeySequence(Qt::CTRL | Qt::Key_A));
     N6 = item(N4, "N6", QStringLiteral("Шрифт таблицы"), QKeySequence(Qt::CTRL | Qt::Key_B));
     N7 = item(N4, "N7", QStringLiteral("Цвет заголовков"), QKeySequence(Qt::CTRL | Qt::Key_D));
     N8 = item(N4, "N8", QStringLiteral("Шрифт заголовков"), QKeySequence(Qt::CTRL | Qt::Key_E));
 
+    // F10 opens the menu bar, as on the desktop: the keyboard reaches every menu.
+    auto *menuBarKey = new QAction(this);
+    menuBarKey->setObjectName(QStringLiteral("menuBarKey"));
+    menuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(menuBarKey);
+    connect(menuBarKey, &QAction::triggered, this,
+            [this] { MainMenu1->setActiveAction(N1->menuAction()); });
+
     new ShortcutPriority(this);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    // The guide to filter expressions that the filter button and box open.
+    PopupMenu1->setAccessibleName(QStringLiteral("Фильтрация"));
     const std::pair<const char *, QString> help[] = {
         {"RusDeu1", QStringLiteral("В таблице Вы видите два поля - Rus и Deu. Чтобы правильно "
                                    "фильтровать, используйте следующие символы:")},
@@ -413,6 +433,7 @@ void TSorvane::FormCreate(QObject *sender)
     if (remembered.isEmpty() || !QFileInfo(remembered).isFile())
         return;
     Table1->setFileName(remembered);
+    BusyCursor busy;
     Table1->open();
     Table1->setIndexName(QStringLiteral("indD"));
     Table1->setRecNo(1);
@@ -574,9 +595,15 @@ void TSorvane::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         if (QScreen *s = screen()) {
+            // A window larger than the screen (a small screen, a large scale factor) is
+            // shrunk to it, and kept on it, so that its caption and bottom row stay in reach.
+            const QRect available = s->availableGeometry();
+            resize(qMin(width(), available.width()), qMin(height(), available.height()));
             const QRect area = s->geometry();
-            move(area.left() + (area.width() - width()) / 2,
-                 area.top() + (area.height() - height()) / 2);
+            move(qBound(available.left(), area.left() + (area.width() - width()) / 2,
+                        available.right() + 1 - width()),
+                 qBound(available.top(), area.top() + (area.height() - height()) / 2,
+                        available.bottom() + 1 - height()));
         }
     }
     QMainWindow::showEvent(event);
@@ -590,9 +617,13 @@ void TSorvane::Button1Click(QObject *)
     QVector<int> widths;
     for (int column = 0; column < DBGrid1->columnCount(); ++column)
         widths << DBGrid1->columnWidth(column);
-    Table1->close();
+    {
+        BusyCursor busy;
+        Table1->close();
+    }
     if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty())
         Table1->setFileName(OpenDialog1->selectedFiles().constFirst());
+    BusyCursor busy;
     Table1->open();
     for (int column = 0; column < qMin(widths.size(), DBGrid1->columnCount()); ++column)
         DBGrid1->setColumnWidth(column, widths[column]);
@@ -608,17 +639,20 @@ void TSorvane::Table1AfterPost(QObject *)
 
 void TSorvane::TabControl1Change(QObject *)
 {
+    BusyCursor busy;
     Table1->setFilter(QStringLiteral("Deu = '") +
                       TabControl1->tabText(TabControl1->currentIndex()) + QStringLiteral("*'"));
 }
 
 void TSorvane::CheckBox1Click(QObject *)
 {
+    BusyCursor busy;
     Table1->setFiltered(!CheckBox1->isChecked());
 }
 
 void TSorvane::Button2Click(QObject *)
 {
+    BusyCursor busy;
     Table1->setFiltered(true);
     Table1->setFilter(Edit1->text());
 }
@@ -632,12 +666,14 @@ void TSorvane::Edit1Enter(QObject *)
 
 void TSorvane::Button3Click(QObject *)
 {
+    BusyCursor busy;
     Table1->setFiltered(false);
     DBGrid1->keepCurrentRowWhile([this] { Table1->setIndexName(QStringLiteral("indR")); });
 }
 
 void TSorvane::Button5Click(QObject *)
 {
+    BusyCursor busy;
     DBGrid1->keepCurrentRowWhile([this] { Table1->setIndexName(QStringLiteral("indD")); });
 }
 
@@ -693,6 +729,7 @@ void TSorvane::Button9Click(QObject *)
     // The report catches its own failures and shows its own message.
     const QString path = ProgramFiles::reportPath();
     try {
+        BusyCursor busy;
         const QString text =
             TextReport::build(*Table1, [this] { return DBGrid1->displayedFields(); });
         TextFile::write(path, text);
@@ -712,6 +749,7 @@ void TSorvane::Button9Click(QObject *)
 bool TSorvane::closeDictionaryAtEnd(bool windowCanStay)
 {
     try {
+        BusyCursor busy;
         Table1->close();
         return true;
     } catch (const std::exception &e) {

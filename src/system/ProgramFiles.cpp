@@ -61,7 +61,11 @@ void ProgramFiles::setDirectory(const QString &directory)
 QString ProgramFiles::chooseDirectory(const QString &programDirectory)
 {
     const QFileInfo program(programDirectory);
-    if (!programDirectory.isEmpty() && program.isDir() &&
+    // An installed program's directory is shared with other programs: the prefix it is
+    // installed into holds its desktop entry.
+    const bool installed = QFileInfo::exists(
+        programDirectory + QStringLiteral("/../share/applications/sorvane.desktop"));
+    if (!programDirectory.isEmpty() && program.isDir() && !installed &&
         WritePermission::granted(program.absoluteFilePath()))
         return program.absoluteFilePath();
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

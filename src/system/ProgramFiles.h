@@ -5,9 +5,10 @@
 namespace sorvane {
 
 /// Where the program's own files go: the settings file and the report. That is the directory
-/// of the executable when it is writable (its permission bits grant writing, also for
-/// root), otherwise the user's configuration directory for the program, so that an
-/// installed program can still keep its settings.
+/// of the executable when it is writable (its permission bits grant writing, also for root)
+/// and the program is not installed there (a prefix whose share/applications holds its
+/// desktop entry), otherwise the user's configuration directory for the program, so that an
+/// installed program keeps its settings per user.
 class ProgramFiles {
 public:
     static QString directory();
@@ -22,8 +23,8 @@ public:
 
     /// Puts the files into directory instead (tests); an empty directory restores the choice.
     static void setDirectory(const QString &directory);
-    /// programDirectory when it is writable, otherwise the configuration directory, created
-    /// when needed.
+    /// programDirectory when it is writable and not an installed program's, otherwise the
+    /// configuration directory, created when needed.
     static QString chooseDirectory(const QString &programDirectory);
 };
 

@@ -1,5 +1,6 @@
 #include "widgets/DBNavigator.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Application.h"
 #include "widgets/DataSource.h"
 #include "widgets/DeleteConfirmation.h"
@@ -129,6 +130,7 @@ QIcon buttonIcon(DBNavigator::Button button, const QPalette &palette, qreal rati
 
 DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent)
 {
+    Accessibility::registerInterfaces();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -137,12 +139,13 @@ DBNavigator::DBNavigator(QWidget *parent) : QWidget(parent)
         auto *button = new QToolButton(this);
         button->setObjectName(QLatin1String(kLooks[index].name));
         button->setToolTip(QString::fromUtf8(kLooks[index].hint));
+        button->setAccessibleName(button->toolTip());
         button->setIcon(buttonIcon(which, palette(), devicePixelRatioF()));
         button->setIconSize(QSize(kIconSide, kIconSide));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        // The buttons leave the focus where it is, so a grid keeps its open editor
-        // until the action writes it into the record.
-        button->setFocusPolicy(Qt::NoFocus);
+        // A click leaves the focus where it is, so a grid keeps its open editor until the
+        // action writes it into the record; the Tab key still reaches every button.
+        button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QToolButton::clicked, this,
                 Application::guard([this, which] { perform(which); }));
         row->addWidget(button);

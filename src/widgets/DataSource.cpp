@@ -60,6 +60,10 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < m_fieldNames.size())
         return m_fieldNames.at(section);
+    // The record indicator shows no text; a screen reader names the row by its number.
+    if (orientation == Qt::Vertical && role == Qt::AccessibleTextRole && section >= 0 &&
+        section < rowCount())
+        return QStringLiteral("Запись %1").arg(section + 1);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/GradientCaption.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/ColorValue.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ GradientCaption::GradientCaption(QMainWindow *window)
                                                                           addEdge("leftEdge"),
                                                                           addEdge("rightEdge")}
 {
+    Accessibility::registerInterfaces();
     setObjectName(QStringLiteral("gradientCaption"));
     // The caption font is the system's, whatever font the window gives its controls.
     QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
@@ -80,9 +82,16 @@ QToolButton *GradientCaption::addButton(const char *name, const QString &toolTip
 {
     auto *button = new QToolButton(this);
     button->setObjectName(QLatin1String(name));
-    button->setToolTip(toolTip);
+    setButtonHint(button, toolTip);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+void GradientCaption::setButtonHint(QToolButton *button, const QString &hint)
+{
+    // A glyph says nothing to a screen reader: the hint names the button.
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
 }
 
 QWidget *GradientCaption::addEdge(const char *name)
@@ -103,6 +112,7 @@ QString GradientCaption::text() const
 void GradientCaption::setText(const QString &text)
 {
     m_text = text;
+    setAccessibleName(text);
     update();
 }
 
@@ -149,7 +159,8 @@ void GradientCaption::showWindowState()
     const bool maximized = m_window->isMaximized();
     m_maximize->setIcon(style()->standardIcon(
         maximized ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton, nullptr, this));
-    m_maximize->setToolTip(maximized ? QStringLiteral("Restore Down") : QStringLiteral("Maximize"));
+    setButtonHint(m_maximize,
+                  maximized ? QStringLiteral("Restore Down") : QStringLiteral("Maximize"));
     // A maximised window has no edges to drag.
     const bool resizable = !maximized && !m_window->isFullScreen();
     for (QWidget *edge : m_edges)

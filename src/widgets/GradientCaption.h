@@ -58,6 +58,7 @@ private:
     explicit GradientCaption(QMainWindow *window);
 
     QToolButton *addButton(const char *name, const QString &toolTip);
+    static void setButtonHint(QToolButton *button, const QString &hint);
     QWidget *addEdge(const char *name);
     void placeOnWindow();
     void showWindowState();

@@ -1,5 +1,7 @@
 #include "widgets/StatusBar.h"
 
+#include "widgets/Accessibility.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QSizeGrip>
@@ -13,6 +15,7 @@ constexpr int TextPadding = 2;
 
 StatusBar::StatusBar(QWidget *parent) : QWidget(parent), m_grip(new QSizeGrip(this))
 {
+    Accessibility::registerInterfaces();
     setFocusPolicy(Qt::NoFocus);
     // Marking every property as set keeps the window's own font from being inherited.
     QFont font = QApplication::font("QStatusBar");
@@ -28,7 +31,9 @@ int StatusBar::addPanel(int width)
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
-    label->setMargin(TextPadding);
+    // Padding at the sides only: a panel laid out for a smaller font than the system's
+    // would cut the text's descenders.
+    label->setContentsMargins(TextPadding, 0, TextPadding, 0);
     label->show();
     m_panels.append({label, width});
     placePanels();

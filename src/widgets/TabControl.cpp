@@ -1,5 +1,8 @@
 #include "widgets/TabControl.h"
 
+#include "widgets/Accessibility.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionTab>
@@ -17,6 +20,7 @@ constexpr int StripMargin = 2;
 
 TabControl::TabControl(QWidget *parent) : QWidget(parent)
 {
+    Accessibility::registerInterfaces();
     setFocusPolicy(Qt::StrongFocus);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -52,8 +56,32 @@ void TabControl::setCurrentIndex(int index)
 {
     if (index < -1 || index >= count() || index == m_current)
         return;
+    select(index);
+}
+
+void TabControl::clickTab(int index)
+{
+    if (index < 0 || index >= count() || index == m_current)
+        return;
+    select(index);
+    emit changed();
+}
+
+void TabControl::select(int index)
+{
     m_current = index;
     update();
+    if (index < 0 || !QAccessible::isActive())
+        return;
+    // Tells a screen reader which tab is selected now, as the toolkit's own tab bar does.
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(index);
+        QAccessible::updateAccessibility(&focus);
+    }
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(index);
+    QAccessible::updateAccessibility(&selection);
 }
 
 QRect TabControl::tabRect(int index) const
@@ -157,7 +185,7 @@ void TabControl::mousePressEvent(QMouseEvent *event)
     const QVector<QRect> rects = layOut(width());
     for (int i = 0; i < count(); ++i) {
         if (rects.at(i).contains(event->position().toPoint())) {
-            selectByUser(i);
+            clickTab(i);
             return;
         }
     }
@@ -168,11 +196,11 @@ void TabControl::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Left:
         if (m_current > 0)
-            selectByUser(m_current - 1);
+            clickTab(m_current - 1);
         break;
     case Qt::Key_Right:
         if (m_current + 1 < count())
-            selectByUser(m_current + 1);
+            clickTab(m_current + 1);
         break;
     default:
         QWidget::keyPressEvent(event);
@@ -184,15 +212,6 @@ void TabControl::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         updateGeometry();
     QWidget::changeEvent(event);
-}
-
-void TabControl::selectByUser(int index)
-{
-    if (index == m_current)
-        return;
-    m_current = index;
-    update();
-    emit changed();
 }
 
 } // namespace sorvane

@@ -23,6 +23,9 @@ public:
     int currentIndex() const;
     /// Selects a tab (-1 for none) without emitting changed(); other indices are ignored.
     void setCurrentIndex(int index);
+    /// Selects a tab as a click on it does: changed() follows when the selection moves.
+    /// Assistive technology selects tabs through this too. Other indices are ignored.
+    void clickTab(int index);
 
     /// Where a tab is drawn, in widget coordinates; empty for an index out of range.
     QRect tabRect(int index) const;
@@ -47,7 +50,7 @@ private:
     /// The tabs' rectangles when the strip is the given width wide, rows from the top.
     QVector<QRect> layOut(int width) const;
     int tabsHeight(int width) const;
-    void selectByUser(int index);
+    void select(int index);
 
     QStringList m_captions;
     int m_current = -1;

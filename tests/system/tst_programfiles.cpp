@@ -89,6 +89,23 @@ private slots:
         // A writable program directory keeps its own, whatever the configuration holds.
         QCOMPARE(ProgramFiles::settingsReadPath(program), program + QStringLiteral("/CFG.ini"));
     }
+
+    void installedProgramKeepsItsFilesInTheConfiguration()
+    {
+        // A prefix as the package installs it: bin/ beside share/applications/.
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/applications")));
+        const QString bin = prefix.filePath(QStringLiteral("bin"));
+        QCOMPARE(ProgramFiles::chooseDirectory(bin), bin);
+        QFile entry(prefix.filePath(QStringLiteral("share/applications/sorvane.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.close();
+        // Writable (as /usr/bin is for root), and still not the program's own.
+        QVERIFY(QFileInfo(bin).isWritable());
+        QCOMPARE(ProgramFiles::chooseDirectory(bin),
+                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProgramFiles)

@@ -57,6 +57,23 @@ private slots:
         QCOMPARE(second->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
     }
 
+    // The window lays the bar out 19 pixels high, for a smaller font than the system's
+    // status-bar font usually is: the whole text height still fits inside the panels.
+    void textFitsTheDesignedHeight()
+    {
+        StatusBar bar;
+        bar.addPanel(360);
+        bar.setPanelText(0, QStringLiteral("Количество записей равно 3"));
+        bar.resize(713, 19);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        auto *label = bar.findChild<QLabel *>(QStringLiteral("panel0"));
+        const int room = label->contentsRect().height() - 2 * label->margin();
+        QVERIFY2(
+            room >= label->fontMetrics().height(),
+            qPrintable(QStringLiteral("%1 < %2").arg(room).arg(label->fontMetrics().height())));
+    }
+
     // Panels as wide as the whole window must not keep the window from shrinking.
     void widePanelsDoNotWidenTheWindow()
     {

@@ -1,0 +1,71 @@
+#include "widgets/Accessibility.h"
+
+#include "widgets/AccessibleTabControl.h"
+#include "widgets/LinkLabel.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+
+namespace sorvane::Accessibility {
+
+namespace {
+
+/// A link label: a link named by its text whose press action follows it.
+class AccessibleLink : public QAccessibleWidget {
+public:
+    explicit AccessibleLink(LinkLabel *label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<LinkLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<LinkLabel *>(widget())->activate();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *createInterface(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1String("sorvane::TabControl"))
+        return new AccessibleTabControl(widget);
+    if (className == QLatin1String("sorvane::StatusBar"))
+        return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    if (className == QLatin1String("sorvane::DBNavigator"))
+        return new QAccessibleWidget(widget, QAccessible::ToolBar);
+    if (className == QLatin1String("sorvane::LinkLabel"))
+        return new AccessibleLink(static_cast<LinkLabel *>(widget));
+    if (className == QLatin1String("sorvane::GradientCaption"))
+        return new QAccessibleWidget(widget, QAccessible::TitleBar);
+    return nullptr;
+}
+
+} // namespace
+
+void registerInterfaces()
+{
+    static const bool registered = [] {
+        QAccessible::installFactory(createInterface);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+// Before the first widget: an interface asked for while a widget is still being built would
+// be the plain widget's, and QAccessible keeps the first one it made.
+Q_COREAPP_STARTUP_FUNCTION(registerInterfaces)
+
+} // namespace sorvane::Accessibility

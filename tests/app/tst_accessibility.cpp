@@ -1,0 +1,494 @@
+#include "SorvaneFixture.h"
+
+#include "app/AboutBox.h"
+#include "widgets/DBGrid.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/TabControl.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace sorvane;
+using namespace sorvane::test;
+
+namespace {
+
+const Pairs kWords = {{QStringLiteral("Apfel"), QStringLiteral("яблоко")},
+                      {QStringLiteral("Baum"), QStringLiteral("дерево")},
+                      {QStringLiteral("Birne"), QStringLiteral("груша")},
+                      {QStringLiteral("Haus"), QStringLiteral("дом")}};
+
+QAccessibleInterface *accessible(QObject *object)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    if (!iface)
+        qFatal("no accessible interface for %s", qPrintable(object->objectName()));
+    return iface;
+}
+
+QString nameOf(QAccessibleInterface *iface)
+{
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+/// The letter tabs' page tab for a letter.
+QAccessibleInterface *letterTab(const TSorvane &window, QChar letter)
+{
+    QAccessibleInterface *tabs = accessible(window.TabControl1);
+    for (int i = 0; i < tabs->childCount(); ++i) {
+        if (nameOf(tabs->child(i)) == QString(letter))
+            return tabs->child(i);
+    }
+    return nullptr;
+}
+
+QStringList deuColumn(const TSorvane &window)
+{
+    QStringList words;
+    for (int row = 0; row < window.Table1->recordCount(); ++row)
+        words << window.Table1->textAt(row, 0);
+    return words;
+}
+
+/// The window on the test dictionary, with every record shown.
+std::unique_ptr<TSorvane> startOnWords(SorvaneFixture &fixture)
+{
+    const QString dictionary = fixture.writeDictionary(QStringLiteral("words.xml"), kWords);
+    fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(dictionary));
+    return fixture.start();
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+} // namespace
+
+// What a screen reader finds in the window and the About box, and how far the keyboard
+// alone reaches.
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QVERIFY(!QGuiApplication::overrideCursor()); }
+
+    void namesAndRoles_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("role");
+        auto row = [](const char *control, const QString &name, QAccessible::Role role) {
+            QTest::newRow(control) << QString::fromLatin1(control) << name << int(role);
+        };
+        row("Sorvane", QStringLiteral("Vimbor"), QAccessible::Window);
+        row("GradientCaption1", QStringLiteral("Vimbor"), QAccessible::TitleBar);
+        row("minimizeButton", QStringLiteral("Minimize"), QAccessible::Button);
+        row("maximizeButton", QStringLiteral("Maximize"), QAccessible::Button);
+        row("closeButton", QStringLiteral("Close"), QAccessible::Button);
+        row("MainMenu1", QStringLiteral("Главное меню"), QAccessible::MenuBar);
+        row("N1", QStringLiteral("Информация"), QAccessible::PopupMenu);
+        row("N4", QStringLiteral("Настройка"), QAccessible::PopupMenu);
+        row("PopupMenu1", QStringLiteral("Фильтрация"), QAccessible::PopupMenu);
+        row("DBGrid1", QStringLiteral("Словарь"), QAccessible::Table);
+        row("DBNavigator1", QStringLiteral("Управление записями"), QAccessible::ToolBar);
+        row("First", QStringLiteral("Первая запись"), QAccessible::Button);
+        row("Prior", QStringLiteral("Предыдущая запись"), QAccessible::Button);
+        row("Next", QStringLiteral("Следующая запись"), QAccessible::Button);
+        row("Last", QStringLiteral("Последняя запись"), QAccessible::Button);
+        row("Insert", QStringLiteral("Вставить запись"), QAccessible::Button);
+        row("Delete", QStringLiteral("Стереть запись"), QAccessible::Button);
+        row("Edit", QStringLiteral("Редактировать запись"), QAccessible::Button);
+        row("Post", QStringLiteral("Утвердить"), QAccessible::Button);
+        row("Cancel", QStringLiteral("Отменить редактирование"), QAccessible::Button);
+        row("Refresh", QStringLiteral("Обновить данные"), QAccessible::Button);
+        row("Button1", QStringLiteral("Открыть базу немецко-русского словаря"),
+            QAccessible::Button);
+        row("Button2", QStringLiteral("Фильтровать"), QAccessible::Button);
+        row("Edit1", QStringLiteral("Фильтровать"), QAccessible::EditableText);
+        row("CheckBox1", QStringLiteral("Показывать все записи"), QAccessible::CheckBox);
+        row("TabControl1", QStringLiteral("Первая буква"), QAccessible::PageTabList);
+        row("Button3", QStringLiteral("Русский"), QAccessible::Button);
+        row("Button5", QStringLiteral("Немецкий"), QAccessible::Button);
+        row("Button6", QStringLiteral("Закрыть всё"), QAccessible::Button);
+        row("Button7", QStringLiteral("Поиск по немецким словам"), QAccessible::Button);
+        row("Edit2", QStringLiteral("Поиск по немецким словам"), QAccessible::EditableText);
+        row("Button8", QStringLiteral("Поиск по русским словам"), QAccessible::Button);
+        row("Edit3", QStringLiteral("Поиск по русским словам"), QAccessible::EditableText);
+        row("Button9", QStringLiteral("Создать отчёт"), QAccessible::Button);
+        row("StatusBar1", QStringLiteral("Строка состояния"), QAccessible::StatusBar);
+        row("panel0", QStringLiteral("Количество записей равно 4"), QAccessible::StaticText);
+        row("panel1", QStringLiteral("Сейчас 11.12.2026 10:30:15"), QAccessible::StaticText);
+        row("AboutBox", QStringLiteral("О..."), QAccessible::Dialog);
+        row("ProductName", QStringLiteral("Vimbor 1.0"), QAccessible::StaticText);
+        row("Label4", TAboutBox::kAuthor, QAccessible::StaticText);
+        row("Label6", TAboutBox::kEmail, QAccessible::Link);
+        row("Label7", TAboutBox::kWebSite, QAccessible::Link);
+        row("OKButton", QStringLiteral("OK"), QAccessible::Button);
+    }
+    void namesAndRoles()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(int, role);
+        SorvaneFixture fixture;
+        auto window = startOnWords(fixture);
+        TAboutBox about(window.get());
+        window->Timer1Timer(window->Timer1);
+        QObject *object = window->objectName() == control ? window.get()
+                          : about.objectName() == control ? &about
+                                                          : window->findChild<QObject *>(control);
+        QVERIFY2(object, qPrintable(control));
+        QAccessibleInterface *iface = accessible(object);
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QCOMPARE(int(iface->role()), role);
+    }
+
+    void menusAreReadable()
+    {
+        SorvaneFixture fixture;
+        auto window = fixture.start();
+        QAccessibleInterface *bar = accessible(window->MainMenu1);
+        QCOMPARE(bar->childCount(), 2);
+        QCOMPARE(nameOf(bar->child(0)), QStringLiteral("Информация"));
+        QCOMPARE(nameOf(bar->child(1)), QStringLiteral("Настройка"));
+        QAccessibleInterface *information = accessible(window->N1);
+        QCOMPARE(information->childCount(), 4);
+        QCOMPARE(nameOf(information->child(1)), QStringLiteral("Количество записей"));
+    }
+
+    void letterTabsArePageTabs()
+    {
+        SorvaneFixture fixture;
+        auto window = fixture.start();
+        QAccessibleInterface *tabs = accessible(window->TabControl1);
+        QCOMPARE(tabs->childCount(), 26);
+        for (int i = 0; i < 26; ++i) {
+            QAccessibleInterface *tab = tabs->child(i);
+            QVERIFY(tab && tab->isValid());
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(nameOf(tab), QString(QLatin1Char(char('A' + i))));
+            QCOMPARE(tab->parent(), tabs);
+            QCOMPARE(tabs->indexOfChild(tab), i);
+            QCOMPARE(tab->child(0), nullptr);
+            QVERIFY(tab->state().selectable);
+            // "A" is selected at start.
+            QCOMPARE(bool(tab->state().selected), i == 0);
+            const QRect local = window->TabControl1->tabRect(i);
+            QCOMPARE(tab->rect(),
+                     QRect(window->TabControl1->mapToGlobal(local.topLeft()), local.size()));
+            QCOMPARE(tabs->childAt(tab->rect().center().x(), tab->rect().center().y()), tab);
+        }
+        QCOMPARE(tabs->child(26), nullptr);
+        // The same interfaces every time: assistive technology keeps them by id.
+        QCOMPARE(tabs->child(3), tabs->child(3));
+        QCOMPARE(tabs->indexOfChild(accessible(window->Button1)), -1);
+    }
+
+    // Selecting a letter through the accessible interface is the click on its tab.
+    void selectingATabFiltersAsAClickDoes_data()
+    {
+        QTest::addColumn<bool>("throughAccessibility");
+        QTest::addColumn<QChar>("letter");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList b = {QStringLiteral("Baum"), QStringLiteral("Birne")};
+        QTest::newRow("B, pressed by assistive technology") << true << QChar('B') << b;
+        QTest::newRow("B, clicked") << false << QChar('B') << b;
+        QTest::newRow("H, pressed by assistive technology")
+            << true << QChar('H') << QStringList{QStringLiteral("Haus")};
+        QTest::newRow("Z, pressed by assistive technology") << true << QChar('Z') << QStringList();
+    }
+    void selectingATabFiltersAsAClickDoes()
+    {
+        QFETCH(bool, throughAccessibility);
+        QFETCH(QChar, letter);
+        QFETCH(QStringList, shown);
+        SorvaneFixture fixture;
+        auto window = startOnWords(fixture);
+        QTest::mouseClick(window->CheckBox1, Qt::LeftButton); // filtering on, by "A"
+        QCOMPARE(deuColumn(*window), QStringList{QStringLiteral("Apfel")});
+
+        QAccessibleInterface *tab = letterTab(*window, letter);
+        QVERIFY(tab);
+        if (throughAccessibility) {
+            QAccessibleActionInterface *actions = tab->actionInterface();
+            QVERIFY(actions);
+            QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            const QRect rect = window->TabControl1->tabRect(letter.unicode() - 'A');
+            QTest::mouseClick(window->TabControl1, Qt::LeftButton, {}, rect.center());
+        }
+
+        QCOMPARE(window->Table1->filter(), QStringLiteral("Deu = '%1*'").arg(letter));
+        QCOMPARE(deuColumn(*window), shown);
+        QCOMPARE(window->TabControl1->currentIndex(), letter.unicode() - 'A');
+        QVERIFY(tab->state().selected);
+        QVERIFY(!letterTab(*window, 'A')->state().selected);
+    }
+
+    void focusedTabIsTheSelectedOne()
+    {
+        SorvaneFixture fixture;
+        auto window = fixture.start();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QAccessibleInterface *tabs = accessible(window->TabControl1);
+        QCOMPARE(tabs->focusChild(), nullptr);
+        window->TabControl1->setFocus();
+        QTRY_VERIFY(window->TabControl1->hasFocus());
+        QCOMPARE(nameOf(tabs->focusChild()), QStringLiteral("A"));
+        QTest::keyClick(window->TabControl1, Qt::Key_Right);
+        QCOMPARE(nameOf(tabs->focusChild()), QStringLiteral("B"));
+        QVERIFY(tabs->focusChild()->state().focused);
+        QVERIFY(!tabs->child(0)->state().focused);
+    }
+
+    void gridAnnouncesHeaderRowsAndCurrentCell()
+    {
+        SorvaneFixture fixture;
+        auto window = startOnWords(fixture);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QAccessibleInterface *grid = accessible(window->DBGrid1);
+        QAccessibleTableInterface *table = grid->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->columnCount(), 2);
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->columnDescription(0), QStringLiteral("Deu"));
+        QCOMPARE(table->columnDescription(1), QStringLiteral("Rus"));
+        QAccessibleInterface *cell = table->cellAt(2, 1);
+        QVERIFY(cell);
+        QCOMPARE(nameOf(cell), QStringLiteral("груша"));
+        QAccessibleTableCellInterface *place = cell->tableCellInterface();
+        QVERIFY(place);
+        QCOMPARE(place->rowIndex(), 2);
+        QCOMPARE(place->columnHeaderCells().size(), 1);
+        QCOMPARE(nameOf(place->columnHeaderCells().constFirst()), QStringLiteral("Rus"));
+        QCOMPARE(place->rowHeaderCells().size(), 1);
+        QCOMPARE(nameOf(place->rowHeaderCells().constFirst()), QStringLiteral("Запись 3"));
+
+        // The current cell is the focused one, which a screen reader reads when the toolkit
+        // tells it that the focus moved.
+        window->DBGrid1->setFocus();
+        QTRY_VERIFY(window->DBGrid1->hasFocus());
+        QTest::keyClick(window->DBGrid1, Qt::Key_Down);
+        QCOMPARE(window->Table1->recNo(), 2);
+        QVERIFY(table->cellAt(1, 0)->state().focused);
+        QVERIFY(!table->cellAt(0, 0)->state().focused);
+        QCOMPARE(nameOf(table->cellAt(1, 0)), QStringLiteral("Baum"));
+    }
+
+    // Every command without a mouse: the Tab key through the controls (the navigator's
+    // enabled buttons included), the menu bar by F10, the About box's links.
+    void tabKeyReachesEveryControl()
+    {
+        SorvaneFixture fixture;
+        auto window = startOnWords(fixture);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->Button1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window->Button1);
+        QStringList visited;
+        for (int i = 0; i < 13; ++i) {
+            pressKey(Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, QStringList({"Button2", "Edit1", "CheckBox1", "TabControl1", "Button3",
+                                       "Button5", "Button6", "Button7", "Edit2", "Button8", "Edit3",
+                                       "Button9", "DBGrid1"}));
+        // Backwards from the first button: the navigator's buttons that can act now.
+        window->Button1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window->Button1);
+        visited.clear();
+        for (int i = 0; i < 6; ++i) {
+            pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, QStringList({"Refresh", "Edit", "Delete", "Insert", "Last", "Next"}));
+        pressKey(Qt::Key_Space);
+        QCOMPARE(window->Table1->recNo(), 2);
+        // Tab moves between the grid's cells; Ctrl+Tab leaves the grid, both ways.
+        window->DBGrid1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window->DBGrid1);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window->DBGrid1);
+        pressKey(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("First"));
+        window->DBGrid1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window->DBGrid1);
+        pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), window->Button9);
+    }
+
+    // At a large scale factor a screen holds fewer pixels than the window is laid out for.
+    void windowLargerThanTheScreenIsFittedToIt_data()
+    {
+        QTest::addColumn<QSize>("restored");
+        QTest::newRow("as laid out") << QSize(721, 566);
+        QTest::newRow("wider") << QSize(4000, 566);
+        QTest::newRow("higher") << QSize(721, 3000);
+        QTest::newRow("both") << QSize(4000, 3000);
+    }
+    void windowLargerThanTheScreenIsFittedToIt()
+    {
+        QFETCH(QSize, restored);
+        SorvaneFixture fixture;
+        fixture.writeSettings(QStringLiteral("[MAIN]\r\nFormWidth=%1\r\nFormHeight=%2\r\n")
+                                  .arg(restored.width())
+                                  .arg(restored.height()));
+        auto window = fixture.start();
+        const QRect available = window->screen()->availableGeometry();
+        QVERIFY(available.width() >= 721 && available.height() >= 566);
+        QCOMPARE(window->size(), restored.boundedTo(available.size()));
+        QVERIFY(available.contains(window->frameGeometry()));
+        if (restored == QSize(721, 566)) // centred on the screen
+            QCOMPARE(window->frameGeometry().center(), window->screen()->geometry().center());
+        const QRect closeButton(window->Button6->mapToGlobal(QPoint(0, 0)),
+                                window->Button6->size());
+        QVERIFY(available.contains(closeButton));
+    }
+
+    void f10OpensTheMenus()
+    {
+        SorvaneFixture fixture;
+        auto window = startOnWords(fixture);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->DBGrid1->setFocus();
+        QTRY_VERIFY(window->DBGrid1->hasFocus());
+        pressKey(Qt::Key_F10);
+        QTRY_VERIFY(window->N1->isVisible());
+        const auto message = captureNextMessage();
+        // The second item of "Информация": the number of records.
+        QTest::keyClick(window->N1, Qt::Key_Down);
+        QTest::keyClick(window->N1, Qt::Key_Down);
+        QTest::keyClick(window->N1, Qt::Key_Return);
+        QTRY_COMPARE(*message, QStringLiteral("Количество слов и выражений равно 4"));
+    }
+
+    void aboutLinksFollowedByKeyboard_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opened");
+        const QString mail = QStringLiteral("mailto:") + TAboutBox::kEmail;
+        QTest::newRow("e-mail, Enter") << "Label6" << int(Qt::Key_Return) << mail;
+        QTest::newRow("e-mail, Space") << "Label6" << int(Qt::Key_Space) << mail;
+        QTest::newRow("site, Enter") << "Label7" << int(Qt::Key_Return) << TAboutBox::kWebSite;
+        QTest::newRow("site, a letter") << "Label7" << int(Qt::Key_A) << QString();
+    }
+    void aboutLinksFollowedByKeyboard()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, key);
+        QFETCH(QString, opened);
+        SorvaneFixture fixture;
+        auto window = fixture.start();
+        TAboutBox about(window.get());
+        about.showInFront();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        // From the OK button the Tab key goes round to the links.
+        about.OKButton->setFocus();
+        auto *label = about.findChild<LinkLabel *>(link);
+        for (int i = 0; i < 3 && about.focusWidget() != label; ++i)
+            QTest::keyClick(about.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(about.focusWidget(), label);
+        QVERIFY(label->font().underline());
+        QTest::keyClick(label, Qt::Key(key));
+        QCOMPARE(fixture.shell.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QVERIFY(about.isVisible());
+    }
+
+    void aboutLinkPressedByAssistiveTechnology()
+    {
+        SorvaneFixture fixture;
+        auto window = fixture.start();
+        TAboutBox about(window.get());
+        QAccessibleActionInterface *actions = accessible(about.Label7)->actionInterface();
+        QVERIFY(actions);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(fixture.shell.opened, QStringList{TAboutBox::kWebSite});
+    }
+
+    // The busy cursor shows while a command reads, writes, orders or filters the dictionary,
+    // never over a dialog, and never outlives the command, not even a failed one.
+    void busyCursorWhileACommandWorks_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("button");
+        QTest::addRow("sort by Rus") << QString() << "Button3";
+        QTest::addRow("sort by Deu") << "Button3"
+                                     << "Button5";
+        QTest::addRow("filter") << QString() << "Button2";
+        QTest::addRow("show all again") << "CheckBox1"
+                                        << "CheckBox1";
+    }
+    void busyCursorWhileACommandWorks()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, button);
+        QList<Qt::CursorShape> seen; // outlives the window, whose end closes the dictionary
+        SorvaneFixture fixture;
+        auto window = startOnWords(fixture);
+        window->Edit1->setText(QStringLiteral("Deu = 'B*'"));
+        if (!before.isEmpty())
+            QTest::mouseClick(window->findChild<QAbstractButton *>(before), Qt::LeftButton);
+        connect(window->Table1, &ClientDataSet::viewReset, window.get(), [&seen] {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            seen << (cursor ? cursor->shape() : Qt::ArrowCursor);
+        });
+        QTest::mouseClick(window->findChild<QAbstractButton *>(button), Qt::LeftButton);
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen, QList<Qt::CursorShape>(seen.size(), Qt::WaitCursor));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void busyCursorWhileOpeningButNotOverTheDialog()
+    {
+        QList<Qt::CursorShape> seen;
+        SorvaneFixture fixture;
+        auto window = startOnWords(fixture);
+        const QString other = fixture.writeDictionary(QStringLiteral("other.db"), kWords);
+        connect(window->Table1, &ClientDataSet::viewReset, window.get(), [&seen] {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            seen << (cursor ? cursor->shape() : Qt::ArrowCursor);
+        });
+        bool busyOverDialog = true;
+        answerNextModal([&busyOverDialog, other](QWidget *modal) {
+            busyOverDialog = QGuiApplication::overrideCursor() != nullptr;
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(other);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QTest::mouseClick(window->Button1, Qt::LeftButton);
+        QCOMPARE(window->Table1->fileName(), other);
+        QVERIFY(!busyOverDialog);
+        // Closing (written back or not) and opening.
+        QCOMPARE(seen, QList<Qt::CursorShape>({Qt::WaitCursor, Qt::WaitCursor}));
+    }
+
+    void failedCommandLeavesNoBusyCursor()
+    {
+        SorvaneFixture fixture;
+        auto window = fixture.start(); // no dictionary: cancelling the dialog fails to open
+        const auto message = std::make_shared<QString>();
+        answerNextModal([message](QWidget *modal) {
+            static_cast<QDialog *>(modal)->reject();
+            answerNextModal([message](QWidget *next) {
+                if (auto *box = qobject_cast<QMessageBox *>(next))
+                    *message = box->text();
+                next->close();
+            });
+        });
+        QTest::mouseClick(window->Button1, Qt::LeftButton);
+        QTRY_COMPARE(*message, QStringLiteral("Table1: Missing data provider or data packet."));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
