@@ -2,14 +2,14 @@
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/TextReport.h"
+#include "dataset/forms/FormRegistry.h"
 #include "dataset/packet/DataPacket.h"
 #include "dataset/packet/ValueText.h"
-#include "dataset/text/CsvText.h"
 #include "dataset/text/TsvText.h"
 #include "system/Error.h"
 #include "system/TextFile.h"
-#include "tools/DictdDictionary.h"
 #include "tools/ToolFiles.h"
+#include "tools/ViewerCommands.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -18,59 +18,49 @@ namespace sorvane::tools {
 
 namespace {
 
-enum class TextForm { Tsv, Csv };
-
-TextForm textFormOf(const QString &path)
+// The text table form a path names, or a clear error.
+const forms::FileForm &textFormOf(const QString &path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"tsv")
-        return TextForm::Tsv;
-    if (suffix == u"csv")
-        return TextForm::Csv;
-    throw Error(QStringLiteral("\"%1\" is neither a .tsv nor a .csv file").arg(path));
-}
-
-void writePacketFile(const QString &path, const TableData &table, bool force)
-{
-    ToolFiles::write(path, packet::writePacket(table, packet::formForFileName(path)), force);
+    using forms::FormRegistry;
+    const forms::FileForm *form = FormRegistry::bySuffix(path, forms::FileForm::Kind::TextTable);
+    if (!form)
+        throw Error(QStringLiteral("\"%1\" is neither a .%2 file")
+                        .arg(path, FormRegistry::suffixesOf(forms::FileForm::Kind::TextTable)
+                                       .join(QStringLiteral(" nor a ."))));
+    return *form;
 }
 
 // import IN OUT: a TSV or CSV file into a data packet
 void importText(const CommandContext &context)
 {
     const QString &in = context.arguments[0];
-    const TextForm form = textFormOf(in);
-    const QByteArray bytes = ToolFiles::read(in);
-    const TableData table =
-        form == TextForm::Tsv ? text::TsvText::read(bytes) : text::CsvText::read(bytes);
-    writePacketFile(context.arguments[1], table, context.force);
+    ToolFiles::writePacket(context.arguments[1], ToolFiles::readForm(textFormOf(in), in),
+                           context.force);
 }
 
 // export IN OUT: a data packet into a TSV or CSV file
 void exportText(const CommandContext &context)
 {
     const QString &out = context.arguments[1];
-    const TextForm form = textFormOf(out);
-    const TableData table = ToolFiles::readPacket(context.arguments[0]);
-    ToolFiles::write(
-        out, form == TextForm::Tsv ? text::TsvText::write(table) : text::CsvText::write(table),
-        context.force);
+    const forms::FileForm &form = textFormOf(out);
+    ToolFiles::writeForm(form, out, form.write(ToolFiles::readPacket(context.arguments[0]), {}),
+                         context.force);
 }
 
 // convert IN OUT: a data packet into the form that OUT's name chooses
 void convert(const CommandContext &context)
 {
-    writePacketFile(context.arguments[1], ToolFiles::readPacket(context.arguments[0]),
-                    context.force);
+    ToolFiles::writePacket(context.arguments[1], ToolFiles::readPacket(context.arguments[0]),
+                           context.force);
 }
 
 // info IN: the form, one line per field and the number of records
 void info(const CommandContext &context)
 {
     const QByteArray bytes = ToolFiles::readPacketBytes(context.arguments[0]);
-    const bool binary = packet::detectForm(bytes) == packet::PacketForm::Binary;
-    const TableData table = packet::readPacket(bytes);
-    QString text = binary ? QStringLiteral("binary\n") : QStringLiteral("xml\n");
+    const forms::FileForm &form = forms::FormRegistry::packetForm(bytes);
+    const TableData table = form.read(bytes, {});
+    QString text = form.name + QLatin1Char('\n');
     for (const FieldDef &field : table.fields())
         text += QStringLiteral("%1\t%2\t%3\n")
                     .arg(field.name, packet::ValueText::typeName(field.type))
@@ -82,12 +72,14 @@ void info(const CommandContext &context)
 // import-dictd BASE OUT: a dictd dictionary into a Deu / Rus data packet
 void importDictd(const CommandContext &context)
 {
-    writePacketFile(context.arguments[1], DictdDictionary::read(context.arguments[0]),
-                    context.force);
+    const forms::FileForm &dictd = forms::FormRegistry::byName(u"dictd");
+    ToolFiles::writePacket(
+        context.arguments[1],
+        ToolFiles::readForm(dictd, context.arguments[0] + QStringLiteral(".index")), context.force);
 }
 
-// The dictionary named by a path in a dataset named as the program's, so that messages are
-// the program's own; opened with filtering off, then filtered by `expression` when given.
+} // namespace
+
 std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString &expression)
 {
     auto dataSet = std::make_unique<ClientDataSet>(QStringLiteral("Table1"));
@@ -100,6 +92,8 @@ std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString
     }
     return dataSet;
 }
+
+namespace {
 
 // filter IN EXPR [--count]: the records that pass a filter, as TSV in file order
 void filter(const CommandContext &context)
@@ -136,6 +130,11 @@ const std::vector<Command> &commands()
         {"import-dictd", "BASE OUT", 2, importDictd},
         {"filter", "IN EXPR [--count]", 2, filter},
         {"report", "IN OUT [--filter EXPR]", 2, report},
+        {"export-stardict", "IN OUT.ifo [--name NAME] [--reverse] [--filter EXPR] [--plain]", 2,
+         exportStarDict},
+        {"export-dictd", "IN BASE [--name NAME] [--reverse] [--filter EXPR] [--plain]", 2,
+         exportDictd},
+        {"import-stardict", "IN.ifo OUT", 2, importStarDict},
     };
     return table;
 }

@@ -50,6 +50,48 @@ void ToolFiles::write(const QString &path, const QByteArray &bytes, bool force)
     AtomicFile::replace(path, bytes);
 }
 
+TableData ToolFiles::readForm(const forms::FileForm &form, const QString &path)
+{
+    const QString base = form.basePath(path);
+    const auto siblings = [&base](const QString &suffix, bool required) {
+        const QString sibling = base + suffix;
+        return required || QFileInfo::exists(sibling) ? read(sibling) : QByteArray();
+    };
+    return form.read(read(path), siblings);
+}
+
+QStringList ToolFiles::writeForm(const forms::FileForm &form, const QString &path,
+                                 const forms::FormFiles &files, bool force,
+                                 const QStringList &leftOut)
+{
+    const QString base = form.basePath(path);
+    QStringList paths;
+    for (const forms::FormFile &file : files)
+        paths.append(file.suffix.isEmpty() ? path : base + file.suffix);
+    QStringList stale;
+    for (const QString &suffix : leftOut)
+        stale.append(base + suffix);
+    for (const QString &target : paths + stale) {
+        if (!force && QFileInfo::exists(target))
+            throw FileError::cannotCreate(
+                target, QStringLiteral("The file exists; give --force to replace it"));
+    }
+    for (qsizetype i = paths.size() - 1; i >= 0; --i)
+        AtomicFile::replace(paths[i], files[std::size_t(i)].bytes);
+    for (const QString &target : stale) {
+        QFile file(target);
+        if (file.exists() && !file.remove())
+            throw Error(
+                QStringLiteral("Cannot remove file \"%1\". %2").arg(target, file.errorString()));
+    }
+    return paths;
+}
+
+void ToolFiles::writePacket(const QString &path, const TableData &table, bool force)
+{
+    write(path, packet::writePacket(table, packet::formForFileName(path)), force);
+}
+
 void ToolFiles::writeStdout(const QByteArray &bytes)
 {
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);

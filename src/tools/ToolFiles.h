@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/TableData.h"
+#include "dataset/forms/FileForm.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +22,20 @@ public:
     /// force. Throws "Cannot create file "…". <system text>".
     static void write(const QString &path, const QByteArray &bytes, bool force);
     static void writeStdout(const QByteArray &bytes);
+    /// A data packet in the form the file name chooses, written as write() writes.
+    static void writePacket(const QString &path, const TableData &table, bool force);
+
+    /// A table in a form that may keep files beside the one named: those are read from the
+    /// same base name.
+    static TableData readForm(const forms::FileForm &form, const QString &path);
+    /// Writes a form's files, named from the path's base, the named file last so that a
+    /// viewer never finds it before the files it names; an existing file is replaced only
+    /// with force, and none is written when one of them is refused. Files of the form that
+    /// this write leaves out (a .dict beside a new .dict.dz) are removed, so no viewer or
+    /// reader takes an old one. Returns the paths written.
+    static QStringList writeForm(const forms::FileForm &form, const QString &path,
+                                 const forms::FormFiles &files, bool force,
+                                 const QStringList &leftOut = {});
 };
 
 } // namespace sorvane::tools

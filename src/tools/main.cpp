@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
+#include <utility>
 
 using namespace sorvane;
 using namespace sorvane::tools;
@@ -40,14 +41,19 @@ int main(int argc, char *argv[])
     CommandContext context;
     context.force = arguments.removeAll(QStringLiteral("--force")) > 0;
     context.count = arguments.removeAll(QStringLiteral("--count")) > 0;
-    const qsizetype filterAt = arguments.indexOf(QStringLiteral("--filter"));
-    if (filterAt >= 0) {
-        if (filterAt + 1 >= arguments.size()) {
+    context.reverse = arguments.removeAll(QStringLiteral("--reverse")) > 0;
+    context.plain = arguments.removeAll(QStringLiteral("--plain")) > 0;
+    for (auto [option, value] :
+         {std::pair{"--filter", &context.filter}, std::pair{"--name", &context.name}}) {
+        const qsizetype at = arguments.indexOf(QLatin1String(option));
+        if (at < 0)
+            continue;
+        if (at + 1 >= arguments.size()) {
             printUsage();
             return kFailure;
         }
-        context.filter = arguments.takeAt(filterAt + 1);
-        arguments.removeAt(filterAt);
+        *value = arguments.takeAt(at + 1);
+        arguments.removeAt(at);
     }
     const Command *command = arguments.isEmpty() ? nullptr : findCommand(arguments.takeFirst());
     if (!command || arguments.size() != command->argumentCount) {

@@ -5,9 +5,13 @@
 #include <QByteArray>
 #include <QString>
 
+namespace sorvane::forms {
+struct FileForm;
+}
+
 namespace sorvane::packet {
 
-/// The two forms of a data packet on disk.
+/// The two forms of a data packet on disk, each an entry of the registry of file forms.
 enum class PacketForm { Binary, Xml };
 
 /// The form written for a file name: XML when its extension is ".xml" in any case, binary
@@ -23,5 +27,8 @@ PacketForm detectForm(const QByteArray &bytes);
 
 /// Writes the live (not deleted) records in id order.
 QByteArray writePacket(const TableData &table, PacketForm form);
+
+/// The registry's entry of a packet form.
+const forms::FileForm &fileForm(PacketForm form);
 
 } // namespace sorvane::packet
