@@ -231,7 +231,7 @@ void DictToolTest::importDictd()
     QCOMPARE(QString::fromUtf8(readAll(path("d.tsv"))),
              QStringLiteral("Deu\tRus\n"
                             "Abend\tвечер\n"
-                            "Bank\tскамья, скамейка, лавка\n"
+                            "Bank\tскамья, скамейка; лавка\n"
                             "Gott sei Dank\tслава богу\n"
                             "Straße\tулица, дорога\n"
                             "Ärger\tдосада, гнев\n"));
