@@ -65,6 +65,7 @@ private slots:
     void existingOutputNeedsForce();
     void failures_data();
     void failures();
+    void viewerExportReplacesOnlyWithForce();
     void importDictd_data();
     void importDictd();
     void sampleIsWrittenByTheTool();
@@ -193,6 +194,19 @@ void DictToolTest::failures_data()
     QTest::newRow("no directory for the output")
         << QStringList{"convert", data + "handwritten.xml", dir + "none/x.db"}
         << QStringLiteral("sorvane-dict: Cannot create file \"%1none/x.db\". ").arg(dir);
+    QTest::newRow("stardict without files")
+        << QStringList{"import-stardict", dir + "none.ifo", dir + "x.db"}
+        << QStringLiteral("sorvane-dict: Cannot open file \"%1none.ifo\".").arg(dir);
+    QTest::newRow("not a stardict description")
+        << QStringList{"import-stardict", dir + "short.tsv", dir + "x.db"}
+        << "sorvane-dict: The StarDict dictionary cannot be read: the .ifo file does not "
+           "describe a StarDict dictionary\n";
+    QTest::newRow("export with a rejected filter")
+        << QStringList{"export-dictd", data + "handwritten.xml", dir + "x", "--filter", "Deu ="}
+        << "sorvane-dict: Expression expected but nothing found\n";
+    QTest::newRow("name without a value")
+        << QStringList{"export-stardict", data + "handwritten.xml", dir + "x.ifo", "--name"}
+        << "usage: sorvane-dict";
     QTest::newRow("dictd without files")
         << QStringList{"import-dictd", dir + "none", dir + "x.db"}
         << QStringLiteral("sorvane-dict: Cannot open file \"%1none.index\".").arg(dir);
@@ -210,7 +224,26 @@ void DictToolTest::failures()
     const Run run = runTool(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
-    QVERIFY(!QFile::exists(path("x.db")) && !QFile::exists(path("x.xml")));
+    for (const char *name : {"x.db", "x.xml", "x.ifo", "x.idx", "x.index", "x.dict.dz"})
+        QVERIFY2(!QFile::exists(path(name)), name);
+}
+
+void DictToolTest::viewerExportReplacesOnlyWithForce()
+{
+    const QString in = QStringLiteral(SORVANE_TEST_DATA "/handwritten.xml");
+    writeAll(path("words.dict"), "an old plain dictionary");
+    const Run refused = runTool({"export-dictd", in, path("words")});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains(path("words.dict") + "\". The file exists"),
+             qPrintable(refused.err));
+    QVERIFY(!QFile::exists(path("words.index")) && !QFile::exists(path("words.dict.dz")));
+
+    const Run replaced = runTool({"export-dictd", "--force", in, path("words")});
+    QCOMPARE(replaced.err, QString());
+    QCOMPARE(replaced.out, path("words.index") + "\n" + path("words.dict.dz") +
+                               "\t(dictzip: compressed with random access)\n");
+    // The old plain dictionary would stand beside the new one: it is gone.
+    QVERIFY(!QFile::exists(path("words.dict")));
 }
 
 void DictToolTest::importDictd_data()
@@ -234,7 +267,7 @@ void DictToolTest::importDictd()
                             "Bank\tскамья, скамейка; лавка\n"
                             "Gott sei Dank\tслава богу\n"
                             "Straße\tулица, дорога\n"
-                            "Ärger\tдосада, гнев\n"));
+                            "Ärger\tдосада; гнев\n"));
 }
 
 void DictToolTest::sampleIsWrittenByTheTool()
