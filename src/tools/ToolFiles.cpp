@@ -62,14 +62,14 @@ TableData ToolFiles::readForm(const forms::FileForm &form, const QString &path)
 
 QStringList ToolFiles::writeForm(const forms::FileForm &form, const QString &path,
                                  const forms::FormFiles &files, bool force,
-                                 const QStringList &leftOut)
+                                 const Replaced &replaced)
 {
     const QString base = form.basePath(path);
     QStringList paths;
     for (const forms::FormFile &file : files)
         paths.append(file.suffix.isEmpty() ? path : base + file.suffix);
     QStringList stale;
-    for (const QString &suffix : leftOut)
+    for (const QString &suffix : replaced.leftOut)
         stale.append(base + suffix);
     for (const QString &target : paths + stale) {
         if (!force && QFileInfo::exists(target))
@@ -78,6 +78,8 @@ QStringList ToolFiles::writeForm(const forms::FileForm &form, const QString &pat
     }
     for (qsizetype i = paths.size() - 1; i >= 0; --i)
         AtomicFile::replace(paths[i], files[std::size_t(i)].bytes);
+    for (const QString &suffix : replaced.caches)
+        stale.append(base + suffix);
     for (const QString &target : stale) {
         QFile file(target);
         if (file.exists() && !file.remove())

@@ -28,14 +28,23 @@ public:
     /// A table in a form that may keep files beside the one named: those are read from the
     /// same base name.
     static TableData readForm(const forms::FileForm &form, const QString &path);
+    /// What else a form's write replaces, by suffix after the base name.
+    struct Replaced {
+        /// Files of the form that this write leaves out (a .dict beside a new .dict.dz):
+        /// removed so that no viewer or reader takes an old one; like the files written,
+        /// replaced only with force.
+        QStringList leftOut;
+        /// What viewers derive from the files written (an index's offset cache): removed
+        /// whenever they are there, since a viewer would take them for the new files'.
+        QStringList caches;
+    };
     /// Writes a form's files, named from the path's base, the named file last so that a
     /// viewer never finds it before the files it names; an existing file is replaced only
-    /// with force, and none is written when one of them is refused. Files of the form that
-    /// this write leaves out (a .dict beside a new .dict.dz) are removed, so no viewer or
-    /// reader takes an old one. Returns the paths written.
+    /// with force, and none is written when one of them is refused. Returns the paths
+    /// written.
     static QStringList writeForm(const forms::FileForm &form, const QString &path,
                                  const forms::FormFiles &files, bool force,
-                                 const QStringList &leftOut = {});
+                                 const Replaced &replaced = {});
 };
 
 } // namespace sorvane::tools

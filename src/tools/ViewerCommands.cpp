@@ -23,7 +23,8 @@ TableData viewRecords(const ClientDataSet &dataSet)
 
 // Writes the view of IN in a viewer's form at OUT and names the files written, the
 // compressed dictionary with its random-access table.
-void exportForViewer(const CommandContext &context, const forms::FileForm &form)
+void exportForViewer(const CommandContext &context, const forms::FileForm &form,
+                     const QStringList &caches)
 {
     const QString &in = context.arguments[0];
     const QString &out = context.arguments[1];
@@ -33,10 +34,10 @@ void exportForViewer(const CommandContext &context, const forms::FileForm &form)
     options.url = QUrl::fromLocalFile(QFileInfo(in).absoluteFilePath()).toString();
     options.reverse = context.reverse;
     options.plain = context.plain;
-    const QStringList leftOut = {options.plain ? QStringLiteral(".dict.dz")
-                                               : QStringLiteral(".dict")};
+    const ToolFiles::Replaced replaced{
+        {options.plain ? QStringLiteral(".dict.dz") : QStringLiteral(".dict")}, caches};
     const QStringList written = ToolFiles::writeForm(
-        form, out, form.write(viewRecords(*dataSet), options), context.force, leftOut);
+        form, out, form.write(viewRecords(*dataSet), options), context.force, replaced);
     QByteArray report;
     for (const QString &path : written) {
         report += path.toUtf8();
@@ -51,12 +52,15 @@ void exportForViewer(const CommandContext &context, const forms::FileForm &form)
 
 void exportStarDict(const CommandContext &context)
 {
-    exportForViewer(context, forms::FormRegistry::byName(u"stardict"));
+    // sdcv keeps the offsets of an index's pages beside it, and trusts them while they are
+    // not older than the index: a new index in the same second would be read through them.
+    exportForViewer(context, forms::FormRegistry::byName(u"stardict"),
+                    {QStringLiteral(".idx.oft"), QStringLiteral(".syn.oft")});
 }
 
 void exportDictd(const CommandContext &context)
 {
-    exportForViewer(context, forms::FormRegistry::byName(u"dictd"));
+    exportForViewer(context, forms::FormRegistry::byName(u"dictd"), {});
 }
 
 void importStarDict(const CommandContext &context)

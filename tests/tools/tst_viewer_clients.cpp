@@ -111,6 +111,7 @@ private slots:
     void dictdFindsEveryHeadword();
     void dictdShowsTheDatabase();
     void compressedDictionaryIsDictzip();
+    void sdcvReadsADictionaryExportedAgain();
     void exportThenImportGivesBackTheRecords_data();
     void exportThenImportGivesBackTheRecords();
 
@@ -341,6 +342,29 @@ void ViewerClientsTest::compressedDictionaryIsDictzip()
     }
     QVERIFY(QFile::exists(path(QStringLiteral("dictd/plain.dict"))));
     QVERIFY(!QFile::exists(path(QStringLiteral("dictd/plain.dict.dz"))));
+}
+
+// sdcv has left its cache of the first index beside it; the second export, in the same
+// second, must not be read through it.
+void ViewerClientsTest::sdcvReadsADictionaryExportedAgain()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("again")));
+    const QString ifo = path(QStringLiteral("again/words.ifo"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_dir->path());
+    const QStringList lookUp = {QStringLiteral("-n"), QStringLiteral("--data-dir"),
+                                path(QStringLiteral("again"))};
+    QCOMPARE(tool({QStringLiteral("export-stardict"), sample(), ifo}).exitCode, 0);
+    QVERIFY(run(client("sdcv"), lookUp + QStringList{QStringLiteral("Haus")}, environment)
+                .out.contains(QStringLiteral("-->Haus\n\nдом\n")));
+    QCOMPARE(tool({QStringLiteral("export-stardict"), QStringLiteral("--force"),
+                   QStringLiteral("--reverse"), sample(), ifo})
+                 .exitCode,
+             0);
+    const Run found = run(client("sdcv"), lookUp + QStringList{QStringLiteral("дом")}, environment);
+    QCOMPARE(found.exitCode, 0);
+    QVERIFY2(found.out.contains(QStringLiteral("-->дом\n\nHaus\n")),
+             qPrintable(found.out + found.err));
 }
 
 void ViewerClientsTest::exportThenImportGivesBackTheRecords_data()
