@@ -170,6 +170,13 @@ void ViewerClientsTest::initTestCase()
     QVERIFY(conf.open(QIODevice::WriteOnly));
     conf.write(config);
     conf.close();
+    // Readable for the server's own user, whatever the umask.
+    const QDir dictd(path(QStringLiteral("dictd")));
+    QVERIFY(QFile::setPermissions(dictd.path(), QFile::permissions(dictd.path()) |
+                                                    QFile::ReadOther | QFile::ExeOther));
+    for (const QString &name : dictd.entryList(QDir::Files) << QStringLiteral("../dictd.conf"))
+        QVERIFY(QFile::setPermissions(dictd.filePath(name),
+                                      QFile::permissions(dictd.filePath(name)) | QFile::ReadOther));
 
     m_port = freePort();
     m_dictd.setProcessChannelMode(QProcess::MergedChannels);
