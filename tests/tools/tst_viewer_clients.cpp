@@ -174,7 +174,8 @@ void ViewerClientsTest::initTestCase()
     const QDir dictd(path(QStringLiteral("dictd")));
     QVERIFY(QFile::setPermissions(dictd.path(), QFile::permissions(dictd.path()) |
                                                     QFile::ReadOther | QFile::ExeOther));
-    for (const QString &name : dictd.entryList(QDir::Files) << QStringLiteral("../dictd.conf"))
+    const QStringList files = dictd.entryList(QDir::Files) << QStringLiteral("../dictd.conf");
+    for (const QString &name : files)
         QVERIFY(QFile::setPermissions(dictd.filePath(name),
                                       QFile::permissions(dictd.filePath(name)) | QFile::ReadOther));
 
