@@ -124,6 +124,42 @@ std::vector<Entry> databaseEntries(const ViewerOptions &options)
             {QStringLiteral("00-database-utf8"), {}, {}}};
 }
 
+// index := { headword TAB offset TAB length LF }
+// The table from the index text and the uncompressed dictionary text.
+TableData fromIndex(const QByteArray &index, const QByteArray &dict)
+{
+    text::TextTableBuilder builder({QStringLiteral("Deu"), QStringLiteral("Rus")}, kIndexError);
+    QSet<QString> seen;
+    qsizetype lineNumber = 0;
+    for (QByteArray line : index.split('\n')) {
+        ++lineNumber;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() < 3)
+            indexFault(lineNumber,
+                       QStringLiteral("it does not hold a headword, offset and length"));
+        if (isDatabaseEntry(parts[0]))
+            continue;
+        const qint64 offset = parseNumber(parts[1], lineNumber);
+        const qint64 length = parseNumber(parts[2], lineNumber);
+        if (offset > dict.size() || length > dict.size() - offset)
+            indexFault(lineNumber,
+                       QStringLiteral("the entry lies beyond the end of the dictionary"));
+        QString deu, rus;
+        if (!readEntry(QString::fromUtf8(dict.sliced(offset, length)), deu, rus) ||
+            seen.contains(deu))
+            continue;
+        seen.insert(deu);
+        builder.addValue(deu);
+        builder.addValue(rus);
+        builder.endRow(lineNumber);
+    }
+    return builder.build();
+}
+
 } // namespace
 
 bool DictdDictionary::detect(QByteArrayView bytes)
@@ -187,41 +223,6 @@ QByteArray DictdDictionary::sortKey(const QString &headword)
             key.append(c);
     }
     return key.toUtf8();
-}
-
-// index := { headword TAB offset TAB length LF }
-TableData DictdDictionary::fromIndex(const QByteArray &index, const QByteArray &dict)
-{
-    text::TextTableBuilder builder({QStringLiteral("Deu"), QStringLiteral("Rus")}, kIndexError);
-    QSet<QString> seen;
-    qsizetype lineNumber = 0;
-    for (QByteArray line : index.split('\n')) {
-        ++lineNumber;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> parts = line.split('\t');
-        if (parts.size() < 3)
-            indexFault(lineNumber,
-                       QStringLiteral("it does not hold a headword, offset and length"));
-        if (isDatabaseEntry(parts[0]))
-            continue;
-        const qint64 offset = parseNumber(parts[1], lineNumber);
-        const qint64 length = parseNumber(parts[2], lineNumber);
-        if (offset > dict.size() || length > dict.size() - offset)
-            indexFault(lineNumber,
-                       QStringLiteral("the entry lies beyond the end of the dictionary"));
-        QString deu, rus;
-        if (!readEntry(QString::fromUtf8(dict.sliced(offset, length)), deu, rus) ||
-            seen.contains(deu))
-            continue;
-        seen.insert(deu);
-        builder.addValue(deu);
-        builder.addValue(rus);
-        builder.endRow(lineNumber);
-    }
-    return builder.build();
 }
 
 } // namespace sorvane::forms

@@ -24,9 +24,6 @@ public:
     static bool detect(QByteArrayView bytes);
     static TableData read(const QByteArray &index, const SiblingReader &siblings);
     static FormFiles write(const TableData &table, const ViewerOptions &options);
-
-    /// The table from the index text and the uncompressed dictionary text.
-    static TableData fromIndex(const QByteArray &index, const QByteArray &dict);
     /// A headword as the server's index holds it.
     static QByteArray sortKey(const QString &headword);
 };

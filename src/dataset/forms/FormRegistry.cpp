@@ -154,11 +154,11 @@ const FileForm &FormRegistry::writeBackForm(const QString &fileName)
 
 const FileForm &FormRegistry::packetForm(QByteArrayView bytes)
 {
-    for (const FileForm &form : forms()) {
-        if (form.kind == FileForm::Kind::DataPacket && form.detect(bytes))
-            return form;
-    }
-    throw Error(packet::DamagedPacketError::unknownPacketText());
+    // The packet forms come first, so no other form claims a packet's bytes.
+    const FileForm *form = byContent(bytes);
+    if (!form || form->kind != FileForm::Kind::DataPacket)
+        throw Error(packet::DamagedPacketError::unknownPacketText());
+    return *form;
 }
 
 QStringList FormRegistry::packetNameFilters()

@@ -18,12 +18,12 @@ PacketForm packetFormOf(const forms::FileForm &form)
                       std::begin(kNames));
 }
 
-} // namespace
-
 const forms::FileForm &fileForm(PacketForm form)
 {
     return forms::FormRegistry::byName(kNames[int(form)]);
 }
+
+} // namespace
 
 PacketForm formForFileName(const QString &fileName)
 {

@@ -5,10 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-namespace sorvane::forms {
-struct FileForm;
-}
-
 namespace sorvane::packet {
 
 /// The two forms of a data packet on disk, each an entry of the registry of file forms.
@@ -27,8 +23,5 @@ PacketForm detectForm(const QByteArray &bytes);
 
 /// Writes the live (not deleted) records in id order.
 QByteArray writePacket(const TableData &table, PacketForm form);
-
-/// The registry's entry of a packet form.
-const forms::FileForm &fileForm(PacketForm form);
 
 } // namespace sorvane::packet
