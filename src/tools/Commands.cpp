@@ -5,10 +5,16 @@
 #include "dataset/forms/FormRegistry.h"
 #include "dataset/packet/DataPacket.h"
 #include "dataset/packet/ValueText.h"
+#include "dataset/text/TextTableWriter.h"
 #include "dataset/text/TsvText.h"
 #include "system/Error.h"
 #include "system/TextFile.h"
+#include "tools/DictionaryCheck.h"
+#include "tools/OutputFile.h"
+#include "tools/Progress.h"
+#include "tools/StandardStreams.h"
 #include "tools/ToolFiles.h"
+#include "tools/UsageError.h"
 #include "tools/ViewerCommands.h"
 
 #include <QFileInfo>
@@ -18,40 +24,91 @@ namespace sorvane::tools {
 
 namespace {
 
-// The text table form a path names, or a clear error.
-const forms::FileForm &textFormOf(const QString &path)
+// --- text files ------------------------------------------------------------------------
+
+QCommandLineOption textFormOption()
 {
+    return QCommandLineOption(
+        QStringLiteral("form"),
+        QStringLiteral("The form of the text file, tsv or csv, where its name does not tell "
+                       "it (standard input or output)."),
+        QStringLiteral("tsv|csv"));
+}
+
+// The text table form --form names, else the one the file name's suffix tells.
+const forms::FileForm &textFormOf(const QString &path, const CommandContext &context)
+{
+    using forms::FileForm;
     using forms::FormRegistry;
-    const forms::FileForm *form = FormRegistry::bySuffix(path, forms::FileForm::Kind::TextTable);
+    const QStringList names = FormRegistry::suffixesOf(FileForm::Kind::TextTable);
+    const QString name = context.options.value(QStringLiteral("form")).toLower();
+    if (!name.isNull()) {
+        const FileForm *form =
+            FormRegistry::bySuffix(QStringLiteral("x.") + name, FileForm::Kind::TextTable);
+        if (!form)
+            throw UsageError(QStringLiteral("--form takes %1, not \"%2\"")
+                                 .arg(names.join(QStringLiteral(" or ")),
+                                      context.options.value(QStringLiteral("form"))));
+        return *form;
+    }
+    if (StandardStreams::isStandardStream(path))
+        throw UsageError(
+            QStringLiteral("Standard input or output has no name to tell its form; give --form %1")
+                .arg(names.join(QStringLiteral(" or --form "))));
+    const FileForm *form = FormRegistry::bySuffix(path, FileForm::Kind::TextTable);
     if (!form)
-        throw Error(QStringLiteral("\"%1\" is neither a .%2 file")
-                        .arg(path, FormRegistry::suffixesOf(forms::FileForm::Kind::TextTable)
-                                       .join(QStringLiteral(" nor a ."))));
+        throw UsageError(QStringLiteral("\"%1\" is neither a .%2 file")
+                             .arg(path, names.join(QStringLiteral(" nor a ."))));
     return *form;
 }
+
+// --- commands --------------------------------------------------------------------------
 
 // import IN OUT: a TSV or CSV file into a data packet
 void importText(const CommandContext &context)
 {
     const QString &in = context.arguments[0];
-    ToolFiles::writePacket(context.arguments[1], ToolFiles::readForm(textFormOf(in), in),
-                           context.force);
+    const forms::FileForm &form = textFormOf(in, context);
+    const OutputFile out(context.arguments[1], {in}, context.force());
+    context.progress.reading(in);
+    TableData table = form.read(ToolFiles::read(in), {});
+    out.writePacket(table, context.progress);
+    DictionaryCheck::warnWhenTheProgramCannotOpen(std::move(table), context.progress);
 }
 
 // export IN OUT: a data packet into a TSV or CSV file
 void exportText(const CommandContext &context)
 {
-    const QString &out = context.arguments[1];
-    const forms::FileForm &form = textFormOf(out);
-    ToolFiles::writeForm(form, out, form.write(ToolFiles::readPacket(context.arguments[0]), {}),
-                         context.force);
+    const QString &in = context.arguments[0];
+    const forms::FileForm &form = textFormOf(context.arguments[1], context);
+    const OutputFile out(context.arguments[1], {in}, context.force());
+    context.progress.reading(in);
+    const TableData table = ToolFiles::readPacket(in);
+    context.progress.writing(out.path());
+    QByteArray bytes;
+    text::TextTableWriter::appendHeader(bytes, table.fields(), *form.dialect);
+    for (RecordId id = 0; id < table.idCount(); ++id) {
+        if (!table.isDeleted(id))
+            text::TextTableWriter::appendRecord(bytes, table, id, *form.dialect);
+        context.progress.advance(id + 1, table.idCount());
+    }
+    out.write(bytes, context.progress);
 }
 
-// convert IN OUT: a data packet into the form that OUT's name chooses
+// convert IN OUT: a data packet into the form that OUT's name chooses; IN itself only with
+// --force, rewritten in its own form
 void convert(const CommandContext &context)
 {
-    ToolFiles::writePacket(context.arguments[1], ToolFiles::readPacket(context.arguments[0]),
-                           context.force);
+    const QString &in = context.arguments[0];
+    context.progress.reading(in);
+    const QByteArray bytes = ToolFiles::readPacketBytes(in);
+    const OutputFile out(context.arguments[1], {in}, context.force(),
+                         packet::detectForm(bytes) ==
+                                 OutputFile::packetFormFor(context.arguments[1])
+                             ? OutputFile::SameAsInput::Allowed
+                             : OutputFile::SameAsInput::Refused);
+    const TableData table = packet::readPacket(bytes);
+    out.writePacket(table, context.progress);
 }
 
 // info IN: the form, one line per field and the number of records
@@ -66,27 +123,39 @@ void info(const CommandContext &context)
                     .arg(field.name, packet::ValueText::typeName(field.type))
                     .arg(field.width);
     text += QStringLiteral("records\t%1\n").arg(table.liveCount());
-    ToolFiles::writeStdout(text.toUtf8());
+    StandardStreams::writeOutput(text.toUtf8());
 }
 
 // import-dictd BASE OUT: a dictd dictionary into a Deu / Rus data packet
 void importDictd(const CommandContext &context)
 {
-    const forms::FileForm &dictd = forms::FormRegistry::byName(u"dictd");
-    ToolFiles::writePacket(
-        context.arguments[1],
-        ToolFiles::readForm(dictd, context.arguments[0] + QStringLiteral(".index")), context.force);
+    const QString &base = context.arguments[0];
+    const OutputFile out(context.arguments[1],
+                         {base + QStringLiteral(".index"), base + QStringLiteral(".dict"),
+                          base + QStringLiteral(".dict.dz")},
+                         context.force());
+    context.progress.reading(base);
+    const TableData table =
+        ToolFiles::readForm(forms::FormRegistry::byName(u"dictd"), base + QStringLiteral(".index"));
+    out.writePacket(table, context.progress);
 }
 
 } // namespace
 
-std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString &expression)
+std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString &expression,
+                                              Progress &progress)
 {
-    auto dataSet = std::make_unique<ClientDataSet>(QStringLiteral("Table1"));
+    auto dataSet = std::make_unique<ClientDataSet>(ToolFiles::dataSetName());
     dataSet->setFiltered(false);
-    dataSet->setFileName(path);
-    dataSet->open();
+    progress.reading(path);
+    if (StandardStreams::isStandardStream(path)) {
+        dataSet->openData(ToolFiles::readPacket(path));
+    } else {
+        dataSet->setFileName(path);
+        dataSet->open();
+    }
     if (!expression.isNull()) {
+        progress.step(QStringLiteral("Filtering"));
         dataSet->setFilter(expression);
         dataSet->setFiltered(true);
     }
@@ -98,43 +167,135 @@ namespace {
 // filter IN EXPR [--count]: the records that pass a filter, as TSV in file order
 void filter(const CommandContext &context)
 {
-    const auto dataSet = openDictionary(context.arguments[0], context.arguments[1]);
+    const auto dataSet =
+        openDictionary(context.arguments[0], context.arguments[1], context.progress);
     QByteArray out;
-    if (context.count) {
+    if (context.options.isSet(QStringLiteral("count"))) {
         out = QByteArray::number(dataSet->recordCount()) + '\n';
     } else {
         text::TsvText::appendHeader(out, dataSet->data().fields());
         for (int row = 0; row < dataSet->recordCount(); ++row)
             text::TsvText::appendRecord(out, dataSet->data(), dataSet->recordIdAt(row));
     }
-    ToolFiles::writeStdout(out);
+    context.progress.clear();
+    StandardStreams::writeOutput(out);
 }
 
 // report IN OUT [--filter EXPR]: the program's text report of the view, columns Deu, Rus
 void report(const CommandContext &context)
 {
-    const auto dataSet = openDictionary(context.arguments[0], context.filter);
+    const QString &in = context.arguments[0];
+    const OutputFile out(context.arguments[1], {in}, context.force());
+    const auto dataSet =
+        openDictionary(in, context.options.value(QStringLiteral("filter")), context.progress);
+    context.progress.writing(out.path());
     const QString text = TextReport::build(*dataSet, TextReport::allFields(*dataSet));
-    ToolFiles::write(context.arguments[1], TextFile::encode(text), context.force);
+    out.write(TextFile::encode(text), context.progress);
 }
 
+// --- help texts ------------------------------------------------------------------------
+
+const QString kPacketIn =
+    QStringLiteral("The data packet, XML or binary; - reads it from standard input.");
+const QString kPacketOut =
+    QStringLiteral("The data packet to write: XML when its name ends in .xml, binary "
+                   "otherwise; - writes XML to standard output.");
+
 } // namespace
+
+QCommandLineOption CommonOptions::force()
+{
+    return QCommandLineOption({QStringLiteral("f"), QStringLiteral("force")},
+                              QStringLiteral("Replaces an existing output file (never an input)."));
+}
+
+QCommandLineOption CommonOptions::filter()
+{
+    return QCommandLineOption(
+        QStringLiteral("filter"),
+        QStringLiteral("Only the records that pass the filter expression, as in the program's "
+                       "filter box."),
+        QStringLiteral("EXPR"));
+}
 
 const std::vector<Command> &commands()
 {
     static const std::vector<Command> table = {
-        {"import", "IN.tsv|IN.csv OUT", 2, importText},
-        {"export", "IN OUT.tsv|OUT.csv", 2, exportText},
-        {"convert", "IN OUT", 2, convert},
-        {"info", "IN", 1, info},
-        {"import-dictd", "BASE OUT", 2, importDictd},
-        {"filter", "IN EXPR [--count]", 2, filter},
-        {"report", "IN OUT [--filter EXPR]", 2, report},
-        {"export-stardict", "IN OUT.ifo [--name NAME] [--reverse] [--filter EXPR] [--plain]", 2,
+        {QStringLiteral("import"),
+         QStringLiteral("Reads a TSV or CSV file into a data packet."),
+         {{QStringLiteral("IN"), QStringLiteral("The text file, .tsv or .csv, with a header line "
+                                                "naming the fields; - reads standard input "
+                                                "(give --form).")},
+          {QStringLiteral("OUT"), kPacketOut}},
+         {CommonOptions::force(), textFormOption()},
+         importText},
+        {QStringLiteral("export"),
+         QStringLiteral("Writes a data packet as a TSV or CSV file."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("OUT"), QStringLiteral("The text file, .tsv or .csv, with a header "
+                                                 "line naming the fields; - writes to standard "
+                                                 "output (give --form).")}},
+         {CommonOptions::force(), textFormOption()},
+         exportText},
+        {QStringLiteral("convert"),
+         QStringLiteral("Writes a data packet in the form its new name chooses."),
+         {{QStringLiteral("IN"), kPacketIn}, {QStringLiteral("OUT"), kPacketOut}},
+         {CommonOptions::force()},
+         convert},
+        {QStringLiteral("info"),
+         QStringLiteral("Shows a packet's form, fields and number of records."),
+         {{QStringLiteral("IN"), kPacketIn}},
+         {},
+         info},
+        {QStringLiteral("import-dictd"),
+         QStringLiteral("Reads a dictd dictionary into a Deu / Rus data packet."),
+         {{QStringLiteral("BASE"), QStringLiteral("The dictionary's files without their "
+                                                  "suffix: BASE.index and BASE.dict.dz or "
+                                                  "BASE.dict.")},
+          {QStringLiteral("OUT"), kPacketOut}},
+         {CommonOptions::force()},
+         importDictd},
+        {QStringLiteral("filter"),
+         QStringLiteral("Writes the records that pass a filter, as TSV."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("EXPR"), QStringLiteral("The filter expression, as in the program's "
+                                                  "filter box; the records go to standard "
+                                                  "output in file order, as TSV.")}},
+         {QCommandLineOption(QStringLiteral("count"),
+                             QStringLiteral("Writes only the number of records."))},
+         filter},
+        {QStringLiteral("report"),
+         QStringLiteral("Writes the program's text report of a dictionary."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("OUT"), QStringLiteral("The report, ordered by Deu and Rus, in "
+                                                 "Windows-1251 or else UTF-8; - writes it to "
+                                                 "standard output.")}},
+         {CommonOptions::force(), CommonOptions::filter()},
+         report},
+        {QStringLiteral("export-stardict"),
+         QStringLiteral("Writes a dictionary for StarDict viewers (sdcv, GoldenDict, KOReader)."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("OUT.ifo"), QStringLiteral("The dictionary's description; OUT.idx and "
+                                                     "OUT.dict.dz (OUT.dict with --plain) are "
+                                                     "written beside it.")}},
+         viewerExportOptions(),
          exportStarDict},
-        {"export-dictd", "IN BASE [--name NAME] [--reverse] [--filter EXPR] [--plain]", 2,
+        {QStringLiteral("export-dictd"),
+         QStringLiteral("Writes a dictionary for a dictd server."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("BASE"), QStringLiteral("The dictionary's files without their suffix: "
+                                                  "BASE.index and BASE.dict.dz (BASE.dict with "
+                                                  "--plain).")}},
+         viewerExportOptions(),
          exportDictd},
-        {"import-stardict", "IN.ifo OUT", 2, importStarDict},
+        {QStringLiteral("import-stardict"),
+         QStringLiteral("Reads a StarDict dictionary into a Deu / Rus data packet."),
+         {{QStringLiteral("IN.ifo"), QStringLiteral("The dictionary's description; IN.idx (or "
+                                                    "IN.idx.gz) and IN.dict.dz or IN.dict "
+                                                    "beside it.")},
+          {QStringLiteral("OUT"), kPacketOut}},
+         {CommonOptions::force()},
+         importStarDict},
     };
     return table;
 }

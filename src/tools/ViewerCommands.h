@@ -1,8 +1,11 @@
 #pragma once
 
-#include "tools/Commands.h"
+#include "tools/Command.h"
 
 namespace sorvane::tools {
+
+/// --name, --reverse, --plain, --filter and --force: what export-stardict and export-dictd take.
+QList<QCommandLineOption> viewerExportOptions();
 
 // export-stardict IN OUT.ifo: the view as a StarDict dictionary
 void exportStarDict(const CommandContext &context);

@@ -146,6 +146,8 @@ void FormsTest::registry()
     const FileForm &entry = FormRegistry::byName(form);
     QCOMPARE(entry.name, form);
     QCOMPARE(FormRegistry::bySuffix(fileName), &entry);
+    // Text tables are also written record by record, through their dialect.
+    QCOMPARE(entry.dialect != nullptr, entry.kind == FileForm::Kind::TextTable);
 
     ViewerOptions options;
     options.name = QStringLiteral("Wörter");

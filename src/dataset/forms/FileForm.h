@@ -9,6 +9,10 @@
 #include <functional>
 #include <vector>
 
+namespace sorvane::text {
+struct TextDialect;
+}
+
 namespace sorvane::forms {
 
 /// One file that a form writes: the name's ending after the common base name (".ifo",
@@ -59,6 +63,9 @@ struct FileForm {
     TableData (*read)(const QByteArray &bytes, const SiblingReader &siblings);
     /// The main file first, then the files beside it.
     FormFiles (*write)(const TableData &table, const ViewerOptions &options);
+    /// A text table's dialect, through which it is also written record by record; nullptr
+    /// for the other kinds.
+    const text::TextDialect *dialect = nullptr;
 
     /// The path without this form's main suffix, where it has it: the base the files beside
     /// it are named from.

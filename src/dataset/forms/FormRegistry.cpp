@@ -90,13 +90,15 @@ const std::vector<FileForm> &FormRegistry::forms()
          Kind::TextTable,
          looksLikeTsv,
          readOne<text::TsvText>,
-         writeOne<text::TsvText>},
+         writeOne<text::TsvText>,
+         &text::TsvText::dialect()},
         {QStringLiteral("csv"),
          {QStringLiteral("csv")},
          Kind::TextTable,
          looksLikeCsv,
          readOne<text::CsvText>,
-         writeOne<text::CsvText>},
+         writeOne<text::CsvText>,
+         &text::CsvText::dialect()},
     };
     return table;
 }

@@ -134,6 +134,11 @@ TableData CsvText::read(const QByteArray &bytes)
     return TextTableReader::read(bytes, kDialect);
 }
 
+const TextDialect &CsvText::dialect()
+{
+    return kDialect;
+}
+
 QByteArray CsvText::write(const TableData &table)
 {
     return TextTableWriter::write(table, kDialect);

@@ -85,6 +85,11 @@ TableData TsvText::read(const QByteArray &bytes)
     return TextTableReader::read(bytes, kDialect);
 }
 
+const TextDialect &TsvText::dialect()
+{
+    return kDialect;
+}
+
 QByteArray TsvText::write(const TableData &table)
 {
     return TextTableWriter::write(table, kDialect);
