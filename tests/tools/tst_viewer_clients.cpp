@@ -28,8 +28,12 @@ Run run(const QString &program, const QStringList &arguments,
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(120000))
-        qFatal("%s did not finish", qPrintable(program));
+    // Failures end in a failed check, never in an abort: the server must still be stopped.
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, QString(), program + QStringLiteral(" did not finish")};
+    }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -76,11 +80,9 @@ QStringList sortedRecords(const QString &dictionary, const QString &dir)
     const QString tsv = dir + QStringLiteral("/records.tsv");
     QFile::remove(tsv);
     const Run exported = tool({QStringLiteral("export"), dictionary, tsv});
-    if (exported.exitCode != 0)
-        qFatal("export failed: %s", qPrintable(exported.err));
     QFile file(tsv);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no TSV");
+    if (exported.exitCode != 0 || !file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("export failed: ") + exported.err};
     QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     std::sort(lines.begin(), lines.end());
     return lines;
