@@ -4,6 +4,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/RecoveryCopy.h"
 #include "dataset/TextReport.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/Clock.h"
 #include "system/DateText.h"
 #include "system/FontRules.h"
@@ -179,9 +180,8 @@ void TSorvane::createComponents()
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setNameFilters(
-        {QStringLiteral("*.db"), QStringLiteral("*.xml"), QStringLiteral("*.dbf")});
-    OpenDialog1->selectNameFilter(QStringLiteral("*.db"));
+    OpenDialog1->setNameFilters(forms::FormRegistry::packetNameFilters());
+    OpenDialog1->selectNameFilter(OpenDialog1->nameFilters().first());
     OpenDialog1->setDefaultSuffix(QStringLiteral("db"));
     OpenDialog1->setSizeGripEnabled(true);
 

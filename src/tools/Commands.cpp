@@ -2,19 +2,20 @@
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/TextReport.h"
+#include "dataset/forms/FormRegistry.h"
 #include "dataset/packet/DataPacket.h"
 #include "dataset/packet/ValueText.h"
-#include "dataset/text/CsvText.h"
+#include "dataset/text/TextTableWriter.h"
 #include "dataset/text/TsvText.h"
 #include "system/Error.h"
 #include "system/TextFile.h"
-#include "tools/DictdDictionary.h"
 #include "tools/DictionaryCheck.h"
 #include "tools/OutputFile.h"
 #include "tools/Progress.h"
 #include "tools/StandardStreams.h"
 #include "tools/ToolFiles.h"
 #include "tools/UsageError.h"
+#include "tools/ViewerCommands.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -25,18 +26,6 @@ namespace {
 
 // --- text files ------------------------------------------------------------------------
 
-/// The reader and writer of one text form.
-struct TextForm {
-    TableData (*read)(const QByteArray &bytes);
-    void (*appendHeader)(QByteArray &out, const FieldDefs &fields);
-    void (*appendRecord)(QByteArray &out, const TableData &table, RecordId id);
-};
-
-const TextForm kTsv = {text::TsvText::read, text::TsvText::appendHeader,
-                       text::TsvText::appendRecord};
-const TextForm kCsv = {text::CsvText::read, text::CsvText::appendHeader,
-                       text::CsvText::appendRecord};
-
 QCommandLineOption textFormOption()
 {
     return QCommandLineOption(
@@ -46,25 +35,31 @@ QCommandLineOption textFormOption()
         QStringLiteral("tsv|csv"));
 }
 
-// The form --form names, else the one the file name's suffix tells.
-const TextForm &textFormOf(const QString &path, const CommandContext &context)
+// The text table form --form names, else the one the file name's suffix tells.
+const forms::FileForm &textFormOf(const QString &path, const CommandContext &context)
 {
-    QString name = context.options.value(QStringLiteral("form")).toLower();
-    if (name.isNull()) {
-        if (StandardStreams::isStandardStream(path))
-            throw UsageError(QStringLiteral(
-                "Standard input or output has no name to tell its form; give --form tsv or "
-                "--form csv"));
-        name = QFileInfo(path).suffix().toLower();
-        if (name != u"tsv" && name != u"csv")
-            throw UsageError(QStringLiteral("\"%1\" is neither a .tsv nor a .csv file").arg(path));
+    using forms::FileForm;
+    using forms::FormRegistry;
+    const QStringList names = FormRegistry::suffixesOf(FileForm::Kind::TextTable);
+    const QString name = context.options.value(QStringLiteral("form")).toLower();
+    if (!name.isNull()) {
+        const FileForm *form =
+            FormRegistry::bySuffix(QStringLiteral("x.") + name, FileForm::Kind::TextTable);
+        if (!form)
+            throw UsageError(QStringLiteral("--form takes %1, not \"%2\"")
+                                 .arg(names.join(QStringLiteral(" or ")),
+                                      context.options.value(QStringLiteral("form"))));
+        return *form;
     }
-    if (name == u"tsv")
-        return kTsv;
-    if (name == u"csv")
-        return kCsv;
-    throw UsageError(QStringLiteral("--form takes tsv or csv, not \"%1\"")
-                         .arg(context.options.value(QStringLiteral("form"))));
+    if (StandardStreams::isStandardStream(path))
+        throw UsageError(
+            QStringLiteral("Standard input or output has no name to tell its form; give --form %1")
+                .arg(names.join(QStringLiteral(" or --form "))));
+    const FileForm *form = FormRegistry::bySuffix(path, FileForm::Kind::TextTable);
+    if (!form)
+        throw UsageError(QStringLiteral("\"%1\" is neither a .%2 file")
+                             .arg(path, names.join(QStringLiteral(" nor a ."))));
+    return *form;
 }
 
 // --- commands --------------------------------------------------------------------------
@@ -73,10 +68,10 @@ const TextForm &textFormOf(const QString &path, const CommandContext &context)
 void importText(const CommandContext &context)
 {
     const QString &in = context.arguments[0];
-    const TextForm &form = textFormOf(in, context);
+    const forms::FileForm &form = textFormOf(in, context);
     const OutputFile out(context.arguments[1], {in}, context.force());
     context.progress.reading(in);
-    TableData table = form.read(ToolFiles::read(in));
+    TableData table = form.read(ToolFiles::read(in), {});
     out.writePacket(table, context.progress);
     DictionaryCheck::warnWhenTheProgramCannotOpen(std::move(table), context.progress);
 }
@@ -85,16 +80,16 @@ void importText(const CommandContext &context)
 void exportText(const CommandContext &context)
 {
     const QString &in = context.arguments[0];
-    const TextForm &form = textFormOf(context.arguments[1], context);
+    const forms::FileForm &form = textFormOf(context.arguments[1], context);
     const OutputFile out(context.arguments[1], {in}, context.force());
     context.progress.reading(in);
     const TableData table = ToolFiles::readPacket(in);
     context.progress.writing(out.path());
     QByteArray bytes;
-    form.appendHeader(bytes, table.fields());
+    text::TextTableWriter::appendHeader(bytes, table.fields(), *form.dialect);
     for (RecordId id = 0; id < table.idCount(); ++id) {
         if (!table.isDeleted(id))
-            form.appendRecord(bytes, table, id);
+            text::TextTableWriter::appendRecord(bytes, table, id, *form.dialect);
         context.progress.advance(id + 1, table.idCount());
     }
     out.write(bytes, context.progress);
@@ -120,9 +115,9 @@ void convert(const CommandContext &context)
 void info(const CommandContext &context)
 {
     const QByteArray bytes = ToolFiles::readPacketBytes(context.arguments[0]);
-    const bool binary = packet::detectForm(bytes) == packet::PacketForm::Binary;
-    const TableData table = packet::readPacket(bytes);
-    QString text = binary ? QStringLiteral("binary\n") : QStringLiteral("xml\n");
+    const forms::FileForm &form = forms::FormRegistry::packetForm(bytes);
+    const TableData table = form.read(bytes, {});
+    QString text = form.name + QLatin1Char('\n');
     for (const FieldDef &field : table.fields())
         text += QStringLiteral("%1\t%2\t%3\n")
                     .arg(field.name, packet::ValueText::typeName(field.type, field.integerBytes))
@@ -140,13 +135,13 @@ void importDictd(const CommandContext &context)
                           base + QStringLiteral(".dict.dz")},
                          context.force());
     context.progress.reading(base);
-    const TableData table = DictdDictionary::read(base);
+    const TableData table =
+        ToolFiles::readForm(forms::FormRegistry::byName(u"dictd"), base + QStringLiteral(".index"));
     out.writePacket(table, context.progress);
 }
 
-// The dictionary named by a path (or standard input) in a dataset named as the program's, so
-// that messages are the program's own; opened with filtering off, then filtered by `expression`
-// when given.
+} // namespace
+
 std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString &expression,
                                               Progress &progress)
 {
@@ -166,6 +161,8 @@ std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString
     }
     return dataSet;
 }
+
+namespace {
 
 // filter IN EXPR [--count]: the records that pass a filter, as TSV in file order
 void filter(const CommandContext &context)
@@ -275,8 +272,30 @@ const std::vector<Command> &commands()
                                                  "standard output.")}},
          {CommonOptions::force(), CommonOptions::filter()},
          report},
-        // The viewers' forms (export-stardict, export-dictd, import-stardict) take their
-        // places here, one entry each.
+        {QStringLiteral("export-stardict"),
+         QStringLiteral("Writes a dictionary for StarDict viewers (sdcv, GoldenDict, KOReader)."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("OUT.ifo"), QStringLiteral("The dictionary's description; OUT.idx and "
+                                                     "OUT.dict.dz (OUT.dict with --plain) are "
+                                                     "written beside it.")}},
+         viewerExportOptions(),
+         exportStarDict},
+        {QStringLiteral("export-dictd"),
+         QStringLiteral("Writes a dictionary for a dictd server."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("BASE"), QStringLiteral("The dictionary's files without their suffix: "
+                                                  "BASE.index and BASE.dict.dz (BASE.dict with "
+                                                  "--plain).")}},
+         viewerExportOptions(),
+         exportDictd},
+        {QStringLiteral("import-stardict"),
+         QStringLiteral("Reads a StarDict dictionary into a Deu / Rus data packet."),
+         {{QStringLiteral("IN.ifo"), QStringLiteral("The dictionary's description; IN.idx (or "
+                                                    "IN.idx.gz) and IN.dict.dz or IN.dict "
+                                                    "beside it.")},
+          {QStringLiteral("OUT"), kPacketOut}},
+         {CommonOptions::force()},
+         importStarDict},
     };
     return table;
 }

@@ -51,4 +51,14 @@ TableData ToolFiles::readPacket(const QString &path)
     return packet::readPacket(readPacketBytes(path));
 }
 
+TableData ToolFiles::readForm(const forms::FileForm &form, const QString &path)
+{
+    const QString base = form.basePath(path);
+    const auto siblings = [&base](const QString &suffix, bool required) {
+        const QString sibling = base + suffix;
+        return required || QFileInfo::exists(sibling) ? read(sibling) : QByteArray();
+    };
+    return form.read(read(path), siblings);
+}
+
 } // namespace sorvane::tools

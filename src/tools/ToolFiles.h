@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/TableData.h"
+#include "dataset/forms/FileForm.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +23,9 @@ public:
     static QByteArray readPacketBytes(const QString &path);
     /// A data packet of either form, read as readPacketBytes() reads it.
     static TableData readPacket(const QString &path);
+    /// A table in a form that may keep files beside the one named: those are read from the
+    /// same base name.
+    static TableData readForm(const forms::FileForm &form, const QString &path);
 };
 
 } // namespace sorvane::tools

@@ -3,6 +3,7 @@
 
 #include "widgets/DBGrid.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -83,6 +84,26 @@ private slots:
         QTRY_COMPARE(*message, QStringLiteral("Table1: Missing data provider or data packet."));
         QVERIFY(!window->Table1->active());
         QCOMPARE(SorvaneFixture::panelText(*window, 0), QString());
+    }
+
+    // The file type box offers the data packet forms the program reads and writes back.
+    void openDialogOffersTheDataFileForms()
+    {
+        SorvaneFixture fixture;
+        auto window = fixture.start();
+        QStringList offered;
+        QString selected;
+        answerNextModal([&](QWidget *modal) {
+            auto *types = modal->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; types && i < types->count(); ++i)
+                offered << types->itemText(i);
+            selected = types ? types->currentText() : QString();
+            static_cast<QDialog *>(modal)->reject();
+            answerNextModal([](QWidget *next) { next->close(); });
+        });
+        window->Button1->click();
+        QTRY_COMPARE(offered, QStringList({"*.db", "*.xml", "*.dbf"}));
+        QCOMPARE(selected, QStringLiteral("*.db"));
     }
 
     void openErrors_data()

@@ -86,6 +86,7 @@ private slots:
     void existingOutputNeedsForce();
     void failures_data();
     void failures();
+    void viewerExportReplacesOnlyWithForce();
     void importDictd_data();
     void importDictd();
     void sampleIsWrittenByTheTool();
@@ -239,6 +240,19 @@ void DictToolTest::failures_data()
         << QStringList{"import", dir + "zero.tsv", dir + "x.db"} << 1
         << QStringLiteral("sorvane-dict: Cannot open file \"%1zero.tsv\". Not a regular file\n")
                .arg(dir);
+    QTest::newRow("stardict without files")
+        << QStringList{"import-stardict", dir + "none.ifo", dir + "x.db"} << 1
+        << QStringLiteral("sorvane-dict: Cannot open file \"%1none.ifo\".").arg(dir);
+    QTest::newRow("not a stardict description")
+        << QStringList{"import-stardict", dir + "short.tsv", dir + "x.db"} << 1
+        << "sorvane-dict: The StarDict dictionary cannot be read: the .ifo file does not "
+           "describe a StarDict dictionary\n";
+    QTest::newRow("export with a rejected filter")
+        << QStringList{"export-dictd", data + "handwritten.xml", dir + "x", "--filter", "Deu ="}
+        << 1 << "sorvane-dict: Expression expected but nothing found\n";
+    QTest::newRow("a viewer's dictionary on standard output")
+        << QStringList{"export-stardict", data + "handwritten.xml", "-"} << 2
+        << "sorvane-dict: A dictionary for a viewer is several files; give their name, not -\n";
     QTest::newRow("dictd without files")
         << QStringList{"import-dictd", dir + "none", dir + "x.db"} << 1
         << QStringLiteral("sorvane-dict: Cannot open file \"%1none.index\".").arg(dir);
@@ -262,7 +276,26 @@ void DictToolTest::failures()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
-    QVERIFY(!QFile::exists(path("x.db")) && !QFile::exists(path("x.xml")));
+    for (const char *name : {"x.db", "x.xml", "x.ifo", "x.idx", "x.index", "x.dict.dz"})
+        QVERIFY2(!QFile::exists(path(name)), name);
+}
+
+void DictToolTest::viewerExportReplacesOnlyWithForce()
+{
+    const QString in = QStringLiteral(SORVANE_TEST_DATA "/handwritten.xml");
+    writeAll(path("words.dict"), "an old plain dictionary");
+    const Run refused = runTool({"export-dictd", in, path("words")});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(path("words.dict") + "\". The file exists"),
+             qPrintable(refused.err));
+    QVERIFY(!QFile::exists(path("words.index")) && !QFile::exists(path("words.dict.dz")));
+
+    const Run replaced = runTool({"export-dictd", "--force", in, path("words")});
+    QCOMPARE(replaced.err, QString());
+    QCOMPARE(QString::fromUtf8(replaced.out), path("words.index") + "\n" + path("words.dict.dz") +
+                                                  "\t(dictzip: compressed with random access)\n");
+    // The old plain dictionary would stand beside the new one: it is gone.
+    QVERIFY(!QFile::exists(path("words.dict")));
 }
 
 void DictToolTest::importDictd_data()
@@ -283,10 +316,10 @@ void DictToolTest::importDictd()
     QCOMPARE(QString::fromUtf8(readAll(path("d.tsv"))),
              QStringLiteral("Deu\tRus\n"
                             "Abend\tвечер\n"
-                            "Bank\tскамья, скамейка, лавка\n"
+                            "Bank\tскамья, скамейка; лавка\n"
                             "Gott sei Dank\tслава богу\n"
                             "Straße\tулица, дорога\n"
-                            "Ärger\tдосада, гнев\n"));
+                            "Ärger\tдосада; гнев\n"));
 }
 
 void DictToolTest::sampleIsWrittenByTheTool()

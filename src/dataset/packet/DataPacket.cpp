@@ -1,39 +1,48 @@
 #include "dataset/packet/DataPacket.h"
 
-#include "dataset/packet/BinaryPacket.h"
-#include "dataset/packet/DamagedPacketError.h"
-#include "dataset/packet/XmlPacket.h"
+#include "dataset/forms/FormRegistry.h"
 
-#include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 
 namespace sorvane::packet {
 
+namespace {
+
+// The registry's names of the packet forms, in the order of PacketForm.
+constexpr QStringView kNames[] = {u"binary", u"xml"};
+
+PacketForm packetFormOf(const forms::FileForm &form)
+{
+    return PacketForm(std::find(std::begin(kNames), std::end(kNames), form.name) -
+                      std::begin(kNames));
+}
+
+const forms::FileForm &fileForm(PacketForm form)
+{
+    return forms::FormRegistry::byName(kNames[int(form)]);
+}
+
+} // namespace
+
 PacketForm formForFileName(const QString &fileName)
 {
-    // QFileInfo::suffix() takes the part after the last "." of the last path element only.
-    return QFileInfo(fileName).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0
-               ? PacketForm::Xml
-               : PacketForm::Binary;
+    return packetFormOf(forms::FormRegistry::writeBackForm(fileName));
 }
 
 PacketForm detectForm(const QByteArray &bytes)
 {
-    if (BinaryPacket::hasMagic(bytes))
-        return PacketForm::Binary;
-    if (XmlPacket::looksLikeXml(bytes))
-        return PacketForm::Xml;
-    throw Error(DamagedPacketError::unknownPacketText());
+    return packetFormOf(forms::FormRegistry::packetForm(bytes));
 }
 
 TableData readPacket(const QByteArray &bytes)
 {
-    return detectForm(bytes) == PacketForm::Binary ? BinaryPacket::read(bytes)
-                                                   : XmlPacket::read(bytes);
+    return forms::FormRegistry::packetForm(bytes).read(bytes, {});
 }
 
 QByteArray writePacket(const TableData &table, PacketForm form)
 {
-    return form == PacketForm::Binary ? BinaryPacket::write(table) : XmlPacket::write(table);
+    return fileForm(form).write(table, {}).front().bytes;
 }
 
 } // namespace sorvane::packet

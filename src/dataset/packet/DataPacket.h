@@ -7,7 +7,7 @@
 
 namespace sorvane::packet {
 
-/// The two forms of a data packet on disk.
+/// The two forms of a data packet on disk, each an entry of the registry of file forms.
 enum class PacketForm { Binary, Xml };
 
 /// The form written for a file name: XML when its extension is ".xml" in any case, binary

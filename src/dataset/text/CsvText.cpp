@@ -4,101 +4,98 @@
 
 #include "dataset/packet/Utf8Text.h"
 #include "dataset/packet/ValueText.h"
-#include "dataset/text/TextTableBuilder.h"
-#include "system/Error.h"
+#include "dataset/text/TextTableReader.h"
 
 namespace sorvane::text {
 
 namespace {
 
-const QString kErrorPrefix = QStringLiteral("The CSV file cannot be read: ");
-
 /// Reads the records of a CSV text one by one; each method is one rule of its grammar.
 class CsvParser {
 public:
-    explicit CsvParser(QStringView text) : m_text(text) {}
-
-    bool atEnd() const { return m_pos == m_text.size(); }
-    qsizetype line() const { return m_line; }
+    CsvParser(TextCursor &cursor, ValueSink &sink) : m_cursor(cursor), m_sink(sink) {}
 
     // record := field { "," field } ( linebreak | end );  linebreak := CR LF | LF
-    // Calls add(text, isNull) per field.
-    template <typename Add> void record(Add add)
+    void record()
     {
         for (;;) {
-            field(add);
-            if (atEnd())
+            field();
+            if (m_cursor.atEnd())
                 return;
-            const QChar c = m_text[m_pos++];
+            const QChar c = m_cursor.text[m_cursor.pos++];
             if (c == u',')
                 continue;
-            if (c == u'\r' && m_pos < m_text.size() && m_text[m_pos] == u'\n')
-                ++m_pos;
+            if (c == u'\r' && !m_cursor.atEnd() && m_cursor.text[m_cursor.pos] == u'\n')
+                ++m_cursor.pos;
             else if (c != u'\n')
-                fail(QStringLiteral("a carriage return without a line feed"));
-            ++m_line;
+                m_cursor.fail(QStringLiteral("a carriage return without a line feed"));
+            ++m_cursor.line;
             return;
         }
     }
 
 private:
     // field := quoted | plain
-    template <typename Add> void field(Add add)
+    void field()
     {
-        if (!atEnd() && m_text[m_pos] == u'"')
-            quoted(add);
+        if (!m_cursor.atEnd() && m_cursor.text[m_cursor.pos] == u'"')
+            quoted();
         else
-            plain(add);
+            plain();
     }
 
     // quoted := '"' { char | '""' } '"'
-    template <typename Add> void quoted(Add add)
+    void quoted()
     {
-        ++m_pos;
+        QStringView text = m_cursor.text;
+        qsizetype &pos = m_cursor.pos;
+        ++pos;
         m_value.clear();
         for (;;) {
-            if (atEnd())
-                fail(QStringLiteral("a quoted value is not closed"));
-            const QChar c = m_text[m_pos++];
+            if (m_cursor.atEnd())
+                m_cursor.fail(QStringLiteral("a quoted value is not closed"));
+            const QChar c = text[pos++];
             if (c == u'"') {
-                if (atEnd() || m_text[m_pos] != u'"')
+                if (m_cursor.atEnd() || text[pos] != u'"')
                     break;
-                ++m_pos;
+                ++pos;
             } else if (c == u'\n') {
-                ++m_line;
+                ++m_cursor.line;
             }
             m_value.append(c);
         }
-        if (!atEnd() && m_text[m_pos] != u',' && m_text[m_pos] != u'\r' && m_text[m_pos] != u'\n')
-            fail(QStringLiteral("text follows a closing quote"));
-        add(QStringView(m_value), false);
+        if (!m_cursor.atEnd() && text[pos] != u',' && text[pos] != u'\r' && text[pos] != u'\n')
+            m_cursor.fail(QStringLiteral("text follows a closing quote"));
+        m_sink.value(m_value);
     }
 
     // plain := { char but ',' '"' CR LF }; empty, it is null
-    template <typename Add> void plain(Add add)
+    void plain()
     {
-        const qsizetype start = m_pos;
-        while (!atEnd()) {
-            const QChar c = m_text[m_pos];
+        const qsizetype start = m_cursor.pos;
+        while (!m_cursor.atEnd()) {
+            const QChar c = m_cursor.text[m_cursor.pos];
             if (c == u',' || c == u'\r' || c == u'\n')
                 break;
             if (c == u'"')
-                fail(QStringLiteral("a quote inside an unquoted value"));
-            ++m_pos;
+                m_cursor.fail(QStringLiteral("a quote inside an unquoted value"));
+            ++m_cursor.pos;
         }
-        add(m_text.sliced(start, m_pos - start), m_pos == start);
+        if (m_cursor.pos == start)
+            m_sink.null();
+        else
+            m_sink.value(m_cursor.text.sliced(start, m_cursor.pos - start));
     }
 
-    [[noreturn]] void fail(const QString &what) const
-    {
-        throw Error(QStringLiteral("%1line %2: %3").arg(kErrorPrefix).arg(m_line).arg(what));
-    }
-
-    QStringView m_text;
-    qsizetype m_pos = 0;
-    qsizetype m_line = 1;
+    TextCursor &m_cursor;
+    ValueSink &m_sink;
     QString m_value;
 };
+
+void readRecord(TextCursor &cursor, ValueSink &sink, bool)
+{
+    CsvParser(cursor, sink).record();
+}
 
 bool needsQuotes(QStringView text)
 {
@@ -128,31 +125,18 @@ void appendValue(QByteArray &out, QStringView text)
     out.append('"');
 }
 
-const TextDialect kDialect{',', "\r\n", appendValue, ""};
+const TextDialect kDialect{"CSV", readRecord, ',', "\r\n", appendValue, ""};
 
 } // namespace
 
-// file := [BOM] record { record } with the header as the first record
 TableData CsvText::read(const QByteArray &bytes)
 {
-    const QString text = TextTableBuilder::decodeUtf8(bytes, kErrorPrefix);
-    if (text.isEmpty())
-        throw Error(kErrorPrefix + QStringLiteral("the file is empty"));
-    CsvParser parser(text);
-    QStringList names;
-    parser.record([&](QStringView name, bool) { names.append(name.toString()); });
-    TextTableBuilder builder(names, kErrorPrefix);
-    while (!parser.atEnd()) {
-        const qsizetype line = parser.line();
-        parser.record([&](QStringView value, bool isNull) {
-            if (isNull)
-                builder.addNull();
-            else
-                builder.addValue(value);
-        });
-        builder.endRow(line);
-    }
-    return builder.build();
+    return TextTableReader::read(bytes, kDialect);
+}
+
+const TextDialect &CsvText::dialect()
+{
+    return kDialect;
 }
 
 QByteArray CsvText::write(const TableData &table)

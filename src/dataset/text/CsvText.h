@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/TableData.h"
+#include "dataset/text/TextDialect.h"
 
 #include <QByteArray>
 
@@ -16,6 +17,9 @@ public:
     static TableData read(const QByteArray &bytes);
     /// The header and the live records in id order.
     static QByteArray write(const TableData &table);
+
+    /// What sets this form apart from the other text table forms.
+    static const TextDialect &dialect();
 
     static void appendHeader(QByteArray &out, const FieldDefs &fields);
     static void appendRecord(QByteArray &out, const TableData &table, RecordId id);

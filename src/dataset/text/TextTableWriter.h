@@ -1,20 +1,11 @@
 #pragma once
 
 #include "dataset/TableData.h"
+#include "dataset/text/TextDialect.h"
 
 #include <QByteArray>
-#include <QStringView>
 
 namespace sorvane::text {
-
-/// What tells the text forms of a table apart: the separator between values, the line end,
-/// how a value is written and how null is written.
-struct TextDialect {
-    char separator;
-    const char *lineEnd;
-    void (*appendValue)(QByteArray &out, QStringView text);
-    const char *nullText;
-};
 
 /// Writes a table as lines of separated values: a header of field names, then one line per
 /// live record in id order. TSV and CSV differ only in their dialect.

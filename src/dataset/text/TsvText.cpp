@@ -4,17 +4,14 @@
 
 #include "dataset/packet/Utf8Text.h"
 #include "dataset/packet/ValueText.h"
-#include "dataset/text/TextTableBuilder.h"
-#include "system/Error.h"
+#include "dataset/text/TextTableReader.h"
 
 namespace sorvane::text {
 
 namespace {
 
-const QString kErrorPrefix = QStringLiteral("The TSV file cannot be read: ");
-
 // escaped := { char | "\" ( "t" | "n" | "r" | "\" ) }
-void unescape(QStringView raw, qsizetype line, QString &out)
+void unescape(QStringView raw, const TextCursor &cursor, QString &out)
 {
     out.clear();
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -33,37 +30,31 @@ void unescape(QStringView raw, qsizetype line, QString &out)
         else if (next == u'\\')
             out.append(u'\\');
         else
-            throw Error(QStringLiteral("%1line %2: unknown escape \"\\%3\"")
-                            .arg(kErrorPrefix)
-                            .arg(line)
+            cursor.fail(QStringLiteral("unknown escape \"\\%1\"")
                             .arg(next.isNull() ? QString() : QString(next)));
     }
 }
 
-// header := escaped { TAB escaped }
-QStringList readHeader(QStringView line)
+// record := value { TAB value } ( LF | end ), a CR before the LF being part of the line end;
+// value := "\N" | escaped, and a header holds only escaped names
+void readRecord(TextCursor &cursor, ValueSink &sink, bool header)
 {
-    QStringList names;
-    QString name;
+    const qsizetype lineEnd = cursor.text.indexOf(u'\n', cursor.pos);
+    const qsizetype end = lineEnd < 0 ? cursor.text.size() : lineEnd;
+    QStringView line = cursor.text.sliced(cursor.pos, end - cursor.pos);
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    QString value;
     for (QStringView raw : line.split(u'\t')) {
-        unescape(raw, 1, name);
-        names.append(name);
-    }
-    return names;
-}
-
-// row := value { TAB value };  value := "\N" | escaped
-void readRow(QStringView line, qsizetype number, TextTableBuilder &builder, QString &scratch)
-{
-    for (QStringView raw : line.split(u'\t')) {
-        if (raw == u"\\N") {
-            builder.addNull();
+        if (!header && raw == u"\\N") {
+            sink.null();
             continue;
         }
-        unescape(raw, number, scratch);
-        builder.addValue(scratch);
+        unescape(raw, cursor, value);
+        sink.value(value);
     }
-    builder.endRow(number);
+    cursor.pos = lineEnd < 0 ? end : end + 1;
+    ++cursor.line;
 }
 
 void appendEscaped(QByteArray &out, QStringView text)
@@ -85,28 +76,18 @@ void appendEscaped(QByteArray &out, QStringView text)
     packet::Utf8Text::append(out, text.sliced(plainFrom));
 }
 
-const TextDialect kDialect{'\t', "\n", appendEscaped, "\\N"};
+const TextDialect kDialect{"TSV", readRecord, '\t', "\n", appendEscaped, "\\N"};
 
 } // namespace
 
-// file := [BOM] header { LF row } [LF], a CR before a LF being part of the line end
 TableData TsvText::read(const QByteArray &bytes)
 {
-    const QString text = TextTableBuilder::decodeUtf8(bytes, kErrorPrefix);
-    if (text.isEmpty())
-        throw Error(kErrorPrefix + QStringLiteral("the file is empty"));
-    QList<QStringView> lines = QStringView(text).split(u'\n');
-    if (text.endsWith(u'\n'))
-        lines.removeLast();
-    for (QStringView &line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
-    TextTableBuilder builder(readHeader(lines.first()), kErrorPrefix);
-    QString scratch;
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        readRow(lines[i], i + 1, builder, scratch);
-    return builder.build();
+    return TextTableReader::read(bytes, kDialect);
+}
+
+const TextDialect &TsvText::dialect()
+{
+    return kDialect;
 }
 
 QByteArray TsvText::write(const TableData &table)

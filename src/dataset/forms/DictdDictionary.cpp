@@ -1,0 +1,228 @@
+#include "dataset/forms/DictdDictionary.h"
+
+#include "dataset/forms/Dictzip.h"
+#include "dataset/forms/ViewerArticles.h"
+#include "dataset/text/TextTableBuilder.h"
+#include "system/Error.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace sorvane::forms {
+
+namespace {
+
+const QString kIndexError = QStringLiteral("The dictd index is damaged: ");
+const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+[[noreturn]] void indexFault(qsizetype line, const QString &what)
+{
+    throw Error(QStringLiteral("%1line %2: %3").arg(kIndexError).arg(line).arg(what));
+}
+
+// number := { "A"-"Z" | "a"-"z" | "0"-"9" | "+" | "/" }, base 64, most significant first
+qint64 parseNumber(QByteArrayView digits, qsizetype line)
+{
+    static const QByteArray alphabet(kDigits);
+    if (digits.isEmpty() || digits.size() > 10)
+        indexFault(line, QStringLiteral("a bad number \"%1\"").arg(QString::fromUtf8(digits)));
+    qint64 n = 0;
+    for (const char c : digits) {
+        const qsizetype digit = alphabet.indexOf(c);
+        if (digit < 0)
+            indexFault(line, QStringLiteral("a bad number \"%1\"").arg(QString::fromUtf8(digits)));
+        n = n * 64 + digit;
+    }
+    return n;
+}
+
+// headline := headword { " /" pronunciation "/" } [ " <" grammar ">" ]
+QString headword(QStringView headline)
+{
+    qsizetype end = headline.size();
+    for (const QStringView mark : {QStringView(u" /"), QStringView(u" <")}) {
+        const qsizetype at = headline.indexOf(mark);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    return headline.first(end).trimmed().toString();
+}
+
+// sense := [ number "." ] translation { separator translation } [ number "." ], where
+// separator := "," | ";" and the trailing number starts the next sub-sense below
+QString translations(QStringView senseLine)
+{
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*\\d+\\.\\s*"));
+    static const QRegularExpression trailingNumber(QStringLiteral("\\s+\\d+\\.\\s*$"));
+    QString line = senseLine.toString();
+    line.remove(leadingNumber).remove(trailingNumber);
+    QString out;
+    QChar pending; // the separator before the next translation
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != u',' && line[i] != u';')
+            continue;
+        const QString word = line.sliced(from, i - from).trimmed();
+        if (!word.isEmpty()) {
+            if (!out.isEmpty())
+                out += pending + QLatin1Char(' ');
+            out += word;
+            pending = QChar();
+        }
+        if (i < line.size() && (pending.isNull() || line[i] == u';'))
+            pending = line[i];
+        from = i + 1;
+    }
+    return out;
+}
+
+// entry := headline LF sense LF { definition LF }
+bool readEntry(QStringView entry, QString &deu, QString &rus)
+{
+    const QList<QStringView> lines = entry.split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() < 2)
+        return false;
+    deu = headword(lines[0]);
+    rus = translations(lines[1]);
+    return !deu.isEmpty() && !rus.isEmpty();
+}
+
+bool isDatabaseEntry(QByteArrayView headword)
+{
+    return headword.startsWith("00database") || headword.startsWith("00-database");
+}
+
+bool isDigit64(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+void appendNumber(QByteArray &out, qint64 n)
+{
+    QByteArray digits;
+    do {
+        digits.prepend(kDigits[n % 64]);
+        n /= 64;
+    } while (n > 0);
+    out.append(digits);
+}
+
+struct Entry {
+    QString headword;
+    QStringList lines;
+    QByteArray key;
+};
+
+// The database's entries the server shows: its name, where it comes from, and that its
+// text is UTF-8.
+std::vector<Entry> databaseEntries(const ViewerOptions &options)
+{
+    return {{QStringLiteral("00-database-short"), {options.name}, {}},
+            {QStringLiteral("00-database-url"), {options.url}, {}},
+            {QStringLiteral("00-database-utf8"), {}, {}}};
+}
+
+// index := { headword TAB offset TAB length LF }
+// The table from the index text and the uncompressed dictionary text.
+TableData fromIndex(const QByteArray &index, const QByteArray &dict)
+{
+    text::TextTableBuilder builder({QStringLiteral("Deu"), QStringLiteral("Rus")}, kIndexError);
+    QSet<QString> seen;
+    qsizetype lineNumber = 0;
+    for (QByteArray line : index.split('\n')) {
+        ++lineNumber;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() < 3)
+            indexFault(lineNumber,
+                       QStringLiteral("it does not hold a headword, offset and length"));
+        if (isDatabaseEntry(parts[0]))
+            continue;
+        const qint64 offset = parseNumber(parts[1], lineNumber);
+        const qint64 length = parseNumber(parts[2], lineNumber);
+        if (offset > dict.size() || length > dict.size() - offset)
+            indexFault(lineNumber,
+                       QStringLiteral("the entry lies beyond the end of the dictionary"));
+        QString deu, rus;
+        if (!readEntry(QString::fromUtf8(dict.sliced(offset, length)), deu, rus) ||
+            seen.contains(deu))
+            continue;
+        seen.insert(deu);
+        builder.addValue(deu);
+        builder.addValue(rus);
+        builder.endRow(lineNumber);
+    }
+    return builder.build();
+}
+
+} // namespace
+
+bool DictdDictionary::detect(QByteArrayView bytes)
+{
+    // The first line of the index: headword TAB number TAB number
+    const qsizetype end = bytes.indexOf('\n');
+    QByteArrayView line = end < 0 ? bytes : bytes.first(end);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const QList<QByteArray> parts = line.toByteArray().split('\t');
+    const auto isNumber = [](const QByteArray &part) {
+        return !part.isEmpty() && std::all_of(part.begin(), part.end(), isDigit64);
+    };
+    return parts.size() == 3 && !parts[0].isEmpty() && isNumber(parts[1]) && isNumber(parts[2]);
+}
+
+TableData DictdDictionary::read(const QByteArray &index, const SiblingReader &siblings)
+{
+    const QByteArray compressed = siblings(QStringLiteral(".dict.dz"), false);
+    if (!compressed.isNull())
+        return fromIndex(index, Dictzip::inflate(compressed));
+    return fromIndex(index, siblings(QStringLiteral(".dict"), true));
+}
+
+FormFiles DictdDictionary::write(const TableData &table, const ViewerOptions &options)
+{
+    std::vector<Entry> entries = databaseEntries(options);
+    for (Article &article : ViewerArticles::build(table, options.reverse))
+        entries.push_back({std::move(article.headword), std::move(article.lines), {}});
+    for (Entry &entry : entries)
+        entry.key = sortKey(entry.headword);
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.key != b.key ? a.key < b.key : a.headword.toUtf8() < b.headword.toUtf8();
+    });
+    QByteArray dict;
+    QByteArray index;
+    for (const Entry &entry : entries) {
+        const qsizetype offset = dict.size();
+        dict += entry.headword.toUtf8() + '\n';
+        for (const QString &line : entry.lines)
+            dict += "   " + line.toUtf8() + '\n';
+        // The server folds the word looked up and compares it with the index as it is.
+        index += (entry.key.isEmpty() ? entry.headword.toLower().toUtf8() : entry.key) + '\t';
+        appendNumber(index, offset);
+        index += '\t';
+        appendNumber(index, dict.size() - offset);
+        index += '\n';
+    }
+    if (options.plain)
+        return {{QStringLiteral(".index"), index}, {QStringLiteral(".dict"), dict}};
+    return {{QStringLiteral(".index"), index},
+            {QStringLiteral(".dict.dz"), Dictzip::compress(dict)}};
+}
+
+QByteArray DictdDictionary::sortKey(const QString &headword)
+{
+    QString key;
+    key.reserve(headword.size());
+    for (const QChar c : headword.toLower()) {
+        if (c.isLetterOrNumber() || c == u' ')
+            key.append(c);
+    }
+    return key.toUtf8();
+}
+
+} // namespace sorvane::forms

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "dataset/TableData.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace sorvane::text {
+struct TextDialect;
+}
+
+namespace sorvane::forms {
+
+/// One file that a form writes: the name's ending after the common base name (".ifo",
+/// ".dict.dz"; empty for the file named by the user itself) and its bytes.
+struct FormFile {
+    QString suffix;
+    QByteArray bytes;
+};
+using FormFiles = std::vector<FormFile>;
+
+/// The bytes of the file beside the one being read that has the same base name and the
+/// given suffix (".idx"). A file that is not there is a null QByteArray, or, when it is
+/// required, the file error "Cannot open file …"; so is a file that cannot be read.
+using SiblingReader = std::function<QByteArray(const QString &suffix, bool required)>;
+
+/// How a dictionary is written for a viewer; the other forms ignore it.
+struct ViewerOptions {
+    /// The dictionary's name as viewers list it.
+    QString name;
+    /// Where the dictionary comes from (dictd shows it as the database's URL).
+    QString url;
+    /// Rus headwords with the Deu words as their article, instead of the other way.
+    bool reverse = false;
+    /// A plain .dict instead of the compressed .dict.dz.
+    bool plain = false;
+};
+
+/// A form in which a table lives in files: its name, the file suffixes that name it (the
+/// first is the main one; lower case, without the dot), how its content is recognised, and
+/// its reader and writer. Readers throw sorvane::Error for anything they cannot read whole.
+struct FileForm {
+    enum class Kind {
+        /// Holds any table the program can hold (field names, types, widths, nulls), so the
+        /// program opens and writes back its dictionary in it.
+        DataPacket,
+        /// A table of text values, a line per record.
+        TextTable,
+        /// A Deu / Rus dictionary as a dictionary viewer reads it.
+        ViewerDictionary,
+    };
+
+    QString name;
+    QStringList suffixes;
+    Kind kind;
+    /// Whether the first bytes of the main file are this form's.
+    bool (*detect)(QByteArrayView bytes);
+    /// The table from the main file's bytes and the files beside it.
+    TableData (*read)(const QByteArray &bytes, const SiblingReader &siblings);
+    /// The main file first, then the files beside it.
+    FormFiles (*write)(const TableData &table, const ViewerOptions &options);
+    /// A text table's dialect, through which it is also written record by record; nullptr
+    /// for the other kinds.
+    const text::TextDialect *dialect = nullptr;
+
+    /// The path without this form's main suffix, where it has it: the base the files beside
+    /// it are named from.
+    QString basePath(const QString &path) const;
+};
+
+} // namespace sorvane::forms
