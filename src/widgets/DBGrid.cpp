@@ -360,7 +360,12 @@ void DBGrid::syncWithDataSet()
     if (!dataSetActive())
         return;
     const int row = dataSet()->recNo() - 1;
-    if (row >= 0 && currentIndex().row() != row)
+    if (row < 0)
+        return;
+    // A mouse release selects the cell under the mouse, which a post may have filled with
+    // another record: only the current cell may be highlighted.
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (currentIndex().row() != row || selected.size() != 1 || selected.first() != currentIndex())
         followDataSet();
 }
 
@@ -423,7 +428,7 @@ void DBGrid::newRecord(bool atEnd)
     // Down on a new record that is still empty stays on it.
     if (atEnd && table->state() == ClientDataSet::State::Insert && !table->modified())
         return;
-    table->checkBrowseMode();
+    // Each posts the record in editing first: insert() keeps the row it was shown in.
     if (atEnd)
         table->append();
     else
