@@ -546,7 +546,9 @@ void ClientDataSet::setFilterPartialCompare(bool on)
 void ClientDataSet::first()
 {
     d->requireActive();
-    d->goToShownRow(0);
+    // The first record is a place, not a record: it is the top of the view after the post.
+    checkBrowseMode();
+    d->moveTo(d->view.empty() ? -1 : 0);
     d->bof = true;
     d->eof = d->view.empty();
 }
@@ -578,7 +580,8 @@ void ClientDataSet::next()
 void ClientDataSet::last()
 {
     d->requireActive();
-    d->goToShownRow(int(d->view.size()) - 1);
+    checkBrowseMode();
+    d->moveTo(int(d->view.size()) - 1);
     d->eof = true;
     d->bof = d->view.empty();
 }

@@ -74,7 +74,9 @@ struct EditingWindow {
     std::unique_ptr<TSorvane> window;
 };
 
-enum class Target { Row, NewRecord };
+/// What a gesture aims at: the record shown in a row before it, a new record, or the first
+/// or last record of the view after the post.
+enum class Target { Row, NewRecord, First, Last };
 
 /// Where a gesture aims, as the view shows it before the gesture: a row, or for a new record
 /// the row it appears in; given the edited row.
@@ -97,16 +99,6 @@ Act button(const char *name)
 Aim offset(int rows)
 {
     return [rows](EditingWindow &, int row) { return row + rows; };
-}
-
-Aim firstRow()
-{
-    return [](EditingWindow &, int) { return 0; };
-}
-
-Aim lastRow()
-{
-    return [](EditingWindow &w, int) { return w.table().recordCount() - 1; };
 }
 
 /// The row a page key moves to, as the view computes it from the rows it shows.
@@ -167,10 +159,10 @@ void TestEditing::moveAfterAReorderingPost_data()
         {"Up", 4, true, true, offset(-1), keys(Qt::Key_Up), Target::Row},
         {"PageDown", 4, false, true, page(true), keys(Qt::Key_PageDown), Target::Row},
         {"PageUp", 24, true, true, page(false), keys(Qt::Key_PageUp), Target::Row},
-        {"Ctrl+Home", 4, true, true, firstRow(), keys(Qt::Key_Home, Qt::ControlModifier),
-         Target::Row},
-        {"Ctrl+End", 4, false, true, lastRow(), keys(Qt::Key_End, Qt::ControlModifier),
-         Target::Row},
+        {"Ctrl+Home", 4, true, true, offset(0), keys(Qt::Key_Home, Qt::ControlModifier),
+         Target::First},
+        {"Ctrl+End", 4, false, true, offset(0), keys(Qt::Key_End, Qt::ControlModifier),
+         Target::Last},
         {"Tab off the last column", 4, false, true, offset(1),
          [](EditingWindow &w, int) {
              if (w.grid().selectedIndex() == 0)
@@ -184,8 +176,8 @@ void TestEditing::moveAfterAReorderingPost_data()
          [](EditingWindow &w, int row) { w.clickCell(row - 2, 1); }, Target::Row},
         {"navigator Next", 4, false, false, offset(1), button("Next"), Target::Row},
         {"navigator Prior", 4, true, false, offset(-1), button("Prior"), Target::Row},
-        {"navigator First", 4, true, false, firstRow(), button("First"), Target::Row},
-        {"navigator Last", 4, false, false, lastRow(), button("Last"), Target::Row},
+        {"navigator First", 4, true, false, offset(0), button("First"), Target::First},
+        {"navigator Last", 4, false, false, offset(0), button("Last"), Target::Last},
         {"Ins", 4, false, true, offset(0), keys(Qt::Key_Insert), Target::NewRecord},
         {"navigator Insert", 4, false, false, offset(0), button("Insert"), Target::NewRecord},
         {"Down on the last row", -1, true, true, offset(1), keys(Qt::Key_Down), Target::NewRecord},
@@ -271,10 +263,12 @@ void TestEditing::moveAfterAReorderingPost()
         QCOMPARE(table.state(), ClientDataSet::State::Insert);
         QCOMPARE(current, aimedRow);
         QCOMPARE(w.currentRecord(), QStringList({QString(), QString()}));
+    } else if (target == Target::Row) {
+        QCOMPARE(table.state(), ClientDataSet::State::Browse);
+        QCOMPARE(w.currentRecord(), aimed);
     } else {
         QCOMPARE(table.state(), ClientDataSet::State::Browse);
-        QVERIFY2(w.currentRecord() != QStringList({newKey, QString()}), "stayed on the edit");
-        QCOMPARE(w.currentRecord(), aimed);
+        QCOMPARE(current, target == Target::First ? 0 : table.recordCount() - 1);
     }
 
     // The next keys change the current record and nothing else.
