@@ -95,7 +95,6 @@ void DBGrid::setDataSource(DataSource *source)
         };
         connect(source, &QAbstractItemModel::rowsInserted, this, follow);
         connect(source, &QAbstractItemModel::rowsRemoved, this, follow);
-        connect(source, &QAbstractItemModel::rowsMoved, this, follow);
         connect(source, &QAbstractItemModel::layoutChanged, this, follow);
         connect(source, &QAbstractItemModel::modelReset, this, follow);
     }

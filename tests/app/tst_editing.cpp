@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace sorvane;
@@ -127,6 +128,8 @@ class TestEditing : public QObject {
 private slots:
     void moveAfterAReorderingPost_data();
     void moveAfterAReorderingPost();
+    void theViewStaysStillWhenThePostMovesTheRecordAway_data();
+    void theViewStaysStillWhenThePostMovesTheRecordAway();
     void typingRightAfterAClick_data();
     void typingRightAfterAClick();
     void aLongWordIsKeptWhole_data();
@@ -282,6 +285,27 @@ void TestEditing::moveAfterAReorderingPost()
     expected[field] = w.window->keyboardLayout().translate(QLatin1Char('q'), 0, {});
     QTRY_COMPARE(w.currentRecord(), expected);
     QCOMPARE(table.recNo() - 1, current);
+}
+
+void TestEditing::theViewStaysStillWhenThePostMovesTheRecordAway_data()
+{
+    QTest::addColumn<Act>("act");
+    QTest::newRow("Down") << keys(Qt::Key_Down);
+    QTest::newRow("click") << Act([](EditingWindow &w, int row) { w.clickCell(row + 2, 0); });
+    QTest::newRow("navigator Next") << button("Next");
+}
+
+void TestEditing::theViewStaysStillWhenThePostMovesTheRecordAway()
+{
+    QFETCH(Act, act);
+    EditingWindow w;
+    QVERIFY(w.ready());
+    w.table().setRecNo(5);
+    EditingWindow::type(QStringLiteral("Zaun")); // moves to the end of the German order
+    const int top = w.grid().verticalScrollBar()->value();
+    act(w, 4);
+    QCOMPARE(w.grid().verticalScrollBar()->value(), top);
+    QCOMPARE(w.table().textAt(w.table().recordCount() - 1, 0), QStringLiteral("Zaun"));
 }
 
 void TestEditing::typingRightAfterAClick_data()
