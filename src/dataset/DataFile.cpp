@@ -22,7 +22,6 @@ FileError openError(const QString &path, int error)
     return FileError::cannotOpen(path, FileError::systemText(error));
 }
 
-
 } // namespace
 
 QByteArray DataFile::read(const QString &path)
