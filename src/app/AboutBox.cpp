@@ -13,7 +13,7 @@
 using namespace sorvane;
 
 const QString TAboutBox::kAuthor = QStringLiteral("Анна Кравец");
-const QString TAboutBox::kEmail = QStringLiteral("anna.kravets@sorvane.example");
+const QString TAboutBox::kEmail = QStringLiteral("anna@sorvane.example");
 const QString TAboutBox::kWebSite = QStringLiteral("https://sorvane.example/");
 
 namespace {
@@ -58,17 +58,23 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(8, 8, 361, 209);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(2);
+    // A lowered outer and a raised inner bevel, one pixel each, in the button face's
+    // highlight and shadow.
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    Panel1->setMidLineWidth(0);
     Panel1->setFont(sansFont(13));
     QPalette white = Panel1->palette();
     white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Light, Qt::white);
+    white.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
     Panel1->setPalette(white);
     Panel1->setAutoFillBackground(true);
 
     ProductName = new QLabel(QStringLiteral("Vimbor 1.0"), Panel1);
     ProductName->setObjectName(QStringLiteral("ProductName"));
-    ProductName->setGeometry(0, 0, Panel1->width(), 37);
+    const QRect inside = Panel1->contentsRect();
+    ProductName->setGeometry(inside.left(), inside.top(), inside.width(), 37);
     ProductName->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     ProductName->setFont(sansFont(32));
 

@@ -42,6 +42,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace sorvane;
 
 namespace {
@@ -85,6 +87,18 @@ QLineEdit *makeEdit(const char *name)
     return edit;
 }
 
+// The window as laid out.
+constexpr QSize kDesignedSize(721, 566);
+
+// A stored window length that the screen's available area cannot show, or that is no
+// length at all, becomes the nearest length between the designed one and that area.
+int usableLength(int stored, int designed, int available)
+{
+    if (stored > 0 && stored <= available)
+        return stored;
+    return std::clamp(stored, std::min(designed, available), available);
+}
+
 QFont pixelFont(const QString &family, int pixels, bool bold = false)
 {
     QFont font(family);
@@ -122,14 +136,23 @@ TSorvane::TSorvane(QWidget *parent) : QMainWindow(parent)
     GradientCaption1->setCaptionHeight(566 - 512 - 2 * GradientCaption::FrameWidth -
                                        MainMenu1->sizeHint().height());
     connectHandlers();
-    resize(721, 566);
+    resize(kDesignedSize);
 
     Application::run([this] { FormCreate(this); });
 }
 
 TSorvane::~TSorvane()
 {
-    closeDictionaryAtEnd();
+    // Normally the close has written the dictionary back already. A window destroyed
+    // without being closed still tries, and nothing may escape a destructor.
+    try {
+        if (!closeDictionaryAtEnd(false)) {
+            Table1->setFileName(QString());
+            Table1->close();
+        }
+    } catch (...) {
+        qCritical("The dictionary could not be closed");
+    }
 }
 
 void TSorvane::setAboutBox(TAboutBox *aboutBox)
@@ -347,6 +370,13 @@ void TSorvane::connectHandlers()
     connect(Timer1, &QTimer::timeout, this, Application::guard([this] { Timer1Timer(Timer1); }));
     connect(Table1, &ClientDataSet::afterPost, this,
             Application::guard([this] { Table1AfterPost(Table1); }));
+    connect(Table1, &ClientDataSet::conflictKept, this, [this](const QString &copy) {
+        Application::showMessage(this, Application::title(),
+                                 QStringLiteral("Файл словаря изменила другая программа. Её "
+                                                "версия сохранена в файле ") +
+                                     copy + QLatin1Char('.'),
+                                 QMessageBox::Warning);
+    });
     connect(DBGrid1, &DBGrid::cellClicked, this,
             Application::guard([this](int column) { DBGrid1CellClick(column); }));
     createUndoKeys();
@@ -415,7 +445,7 @@ void TSorvane::FormCreate(QObject *sender)
 // each key is the current value of the property it fills. Returns the remembered dictionary.
 QString TSorvane::readSettings()
 {
-    IniFile ini(ProgramFiles::settingsPath());
+    IniFile ini(ProgramFiles::settingsReadPath());
     g_countStart = ini.readInteger(kStart, QStringLiteral("CountStart"), 0);
     g_lastDate = ini.readDate(kStart, QStringLiteral("LastDate"), Clock::now().date());
     g_lastTime = ini.readTime(kStart, QStringLiteral("LastTime"), Clock::now().time());
@@ -452,8 +482,13 @@ QString TSorvane::readSettings()
         ini.readInteger(kTable, QStringLiteral("TFontCharset"), title.charset));
     DBGrid1->setTitleGridFont(title);
 
-    resize(ini.readInteger(kMain, QStringLiteral("FormWidth"), width()), height());
-    resize(width(), ini.readInteger(kMain, QStringLiteral("FormHeight"), height()));
+    const QScreen *display = screen();
+    const QSize area = display ? display->availableGeometry().size() : kDesignedSize;
+    resize(usableLength(ini.readInteger(kMain, QStringLiteral("FormWidth"), width()),
+                        kDesignedSize.width(), area.width()),
+           height());
+    resize(width(), usableLength(ini.readInteger(kMain, QStringLiteral("FormHeight"), height()),
+                                 kDesignedSize.height(), area.height()));
     move(x(), ini.readInteger(kMain, QStringLiteral("FormTop"), y()));
     move(ini.readInteger(kMain, QStringLiteral("FormLeft"), x()), y());
     ini.release();
@@ -535,10 +570,22 @@ void TSorvane::closeEvent(QCloseEvent *event)
         FormClose(this);
         closed = true;
     });
-    if (closed)
+    // The settings first, then the dictionary, while the window can still stay open.
+    if (closed && closeDictionaryAtEnd(true))
         event->accept();
     else
         event->ignore();
+}
+
+void TSorvane::changeEvent(QEvent *event)
+{
+    // The system announced new regional settings: the clock and every date and time text
+    // follow them at once.
+    if (event->type() == QEvent::LocaleChange) {
+        RegionalSettings::setCurrent(RegionalSettings::fromSystem());
+        Application::run([this] { Timer1Timer(Timer1); });
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void TSorvane::showEvent(QShowEvent *event)
@@ -558,10 +605,16 @@ void TSorvane::showEvent(QShowEvent *event)
 
 void TSorvane::Button1Click(QObject *)
 {
+    // The grid's columns come anew with the dictionary; they keep the widths they had.
+    QVector<int> widths;
+    for (int column = 0; column < DBGrid1->columnCount(); ++column)
+        widths << DBGrid1->columnWidth(column);
     Table1->close();
     if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty())
         Table1->setFileName(OpenDialog1->selectedFiles().constFirst());
     Table1->open();
+    for (int column = 0; column < qMin(widths.size(), DBGrid1->columnCount()); ++column)
+        DBGrid1->setColumnWidth(column, widths[column]);
     StatusBar1->setPanelText(0, countText());
 }
 
@@ -672,25 +725,38 @@ void TSorvane::Button9Click(QObject *)
 
 // --- the end -----------------------------------------------------------------------------
 
-void TSorvane::closeDictionaryAtEnd()
+// Writes the dictionary back at the end; where its file refuses, the work goes to a
+// recovery copy. Returns false when neither took it: the dictionary stays open with every
+// edit, and, where it can, the window with it, so that the next close tries again.
+bool TSorvane::closeDictionaryAtEnd(bool windowCanStay)
 {
     try {
         Table1->close();
-        return;
+        return true;
     } catch (const std::exception &e) {
         Application::showError(QString::fromUtf8(e.what()));
     }
-    // The dictionary could not be written back: keep the user's work in a copy.
     const QString copy = RecoveryCopy::save(*Table1);
-    // The copy holds the work now: the dataset forgets its file, so closing writes nothing.
+    if (copy.isEmpty()) {
+        QString text = QStringLiteral("Изменения словаря не удалось сохранить.");
+        if (windowCanStay)
+            text +=
+                QStringLiteral(" Окно остаётся открытым, чтобы можно было попробовать ещё раз.");
+        Application::showMessage(isVisible() ? this : nullptr, Application::title(), text,
+                                 QMessageBox::Critical);
+        return false;
+    }
+    // The copy holds the work now, and the settings still name the dictionary's own file:
+    // the dataset forgets its file, so closing writes nothing.
+    const QString fileName = Table1->fileName();
     Table1->setFileName(QString());
     Table1->close();
-    Application::showMessage(nullptr, Application::title(),
-                             copy.isEmpty()
-                                 ? QStringLiteral("Изменения словаря не удалось сохранить.")
-                                 : QStringLiteral("Изменения словаря сохранены в файле ") + copy +
-                                       QLatin1Char('.'),
-                             copy.isEmpty() ? QMessageBox::Critical : QMessageBox::Warning);
+    Table1->setFileName(fileName);
+    Application::showMessage(isVisible() ? this : nullptr, Application::title(),
+                             QStringLiteral("Изменения словаря сохранены в файле ") + copy +
+                                 QLatin1Char('.'),
+                             QMessageBox::Warning);
+    return true;
 }
 
 // --- appearance and input language -------------------------------------------------------

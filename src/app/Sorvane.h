@@ -108,6 +108,7 @@ public:
     void N8Click(QObject *sender);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -123,7 +124,7 @@ private:
     QString readSettings();
     QString countText() const;
     void locateIn(const QString &field, const QLineEdit *box);
-    void closeDictionaryAtEnd();
+    bool closeDictionaryAtEnd(bool windowCanStay);
 
     sorvane::AnchorPanel *m_client = nullptr;
     sorvane::KeyboardLayout *m_keyboardLayout = nullptr;

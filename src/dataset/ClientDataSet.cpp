@@ -4,9 +4,11 @@
 #include "dataset/DataSetError.h"
 #include "dataset/EditHistory.h"
 #include "dataset/RecordStore.h"
+#include "dataset/RecoveryCopy.h"
 #include "dataset/ValueSearch.h"
 #include "dataset/filter/FilterCondition.h"
 #include "dataset/packet/DataPacket.h"
+#include "dataset/packet/XmlCharacters.h"
 
 #include <QLocale>
 #include <QScopeGuard>
@@ -21,6 +23,47 @@ namespace {
 constexpr RecordId kPendingRecord = 0xFFFFFFFFu;
 constexpr RecordId kNoRecord = RecordStore::kNoRecord;
 
+// An integer field declared with 2 or 4 bytes keeps its size in the written packet, so it
+// takes only the values that size holds.
+bool fitsIntegerSize(const FieldDef &def, const QVariant &value)
+{
+    if (def.type != FieldType::Integer || def.integerBytes >= 8)
+        return true;
+    const qint64 limit = qint64(1) << (8 * def.integerBytes - 1);
+    const qint64 n = value.toLongLong();
+    return n >= -limit && n < limit;
+}
+
+// A typed or pasted text must stay storable in both forms of the data file: the XML form
+// cannot carry control characters other than tab and line breaks, U+FFFE, U+FFFF or a
+// lone surrogate, and a dictionary has no use for them. Refusing them here, with a clear
+// message, is better than a write-back that fails at the end of the session.
+void requireStorableText(const FieldDef &def, const QString &text)
+{
+    const qsizetype unfit = packet::XmlCharacters::firstUnfit(text);
+    if (unfit >= 0)
+        throw Error(QStringLiteral("Field '%1' cannot hold the character %2: the dictionary "
+                                   "file cannot store it")
+                        .arg(def.name, packet::XmlCharacters::codeAt(text, unfit)));
+}
+
+// The table of a file's bytes. A file that cannot be read may have been left damaged by an
+// interrupted write-back, whose new content then waits in a recovery copy: the error names
+// the newest one.
+TableData readDictionary(const QString &fileName, const QByteArray &bytes)
+{
+    try {
+        return packet::readPacket(bytes);
+    } catch (const Error &e) {
+        const QString copy = RecoveryCopy::latest(fileName);
+        if (copy.isEmpty())
+            throw;
+        throw Error(
+            e.message() +
+            QStringLiteral(". The newest recovery copy of this dictionary is \"%1\"").arg(copy));
+    }
+}
+
 } // namespace
 
 class ClientDataSet::Private {
@@ -29,6 +72,9 @@ public:
 
     ClientDataSet *q;
     QString fileName;
+    // The version of the file that was read, so that the write-back notices another
+    // program's change; null for a table that did not come from the file.
+    FileVersion fileVersion;
     State state = State::Inactive;
     bool changed = false;
     RecordStore store;
@@ -275,7 +321,9 @@ void ClientDataSet::Private::writeBack()
     const bool inIdOrder = std::is_sorted(order.begin(), order.end());
     const QByteArray bytes = inIdOrder ? packet::writePacket(table(), form)
                                        : packet::writePacket(table().copyInOrder(order), form);
-    DataFile::write(fileName, bytes);
+    const QString conflict = DataFile::write(fileName, bytes, &fileVersion);
+    if (!conflict.isEmpty())
+        emit q->conflictKept(conflict);
 }
 
 int ClientDataSet::Private::rowAfter(const Change &change, int from) const
@@ -391,8 +439,10 @@ ClientDataSet::~ClientDataSet()
     // A destructor cannot report; the owner closes first to hear about a failed write-back.
     try {
         close();
-    } catch (const Error &e) {
+    } catch (const std::exception &e) {
         qCritical("%s", e.what());
+    } catch (...) {
+        qCritical("%s: the table could not be closed", qPrintable(objectName()));
     }
 }
 
@@ -410,12 +460,14 @@ void ClientDataSet::open()
 {
     if (active())
         return;
-    QByteArray bytes = DataFile::read(d->fileName);
+    FileVersion version;
+    QByteArray bytes = DataFile::read(d->fileName, &version);
     if (bytes.isEmpty())
         throw d->error(QStringLiteral("Missing data provider or data packet"));
-    TableData table = packet::readPacket(bytes);
+    TableData table = readDictionary(d->fileName, bytes);
     bytes = QByteArray(); // the file's bytes are not kept while the orders are built
     d->activate(std::move(table));
+    d->fileVersion = version;
 }
 
 void ClientDataSet::openData(TableData table)
@@ -423,6 +475,7 @@ void ClientDataSet::openData(TableData table)
     if (active())
         return;
     d->activate(std::move(table));
+    d->fileVersion = {};
 }
 
 void ClientDataSet::close()
@@ -765,9 +818,12 @@ void ClientDataSet::setValue(int field, const QVariant &value)
     if (def.type != FieldType::String && value.typeId() == QMetaType::QString &&
         value.toString().isEmpty())
         converted = QVariant();
-    if (!converted.isNull() && !TableData::convertValue(def.type, converted))
+    if (!converted.isNull() &&
+        (!TableData::convertValue(def.type, converted) || !fitsIntegerSize(def, converted)))
         throw Error(QStringLiteral("'%1' is not a valid value for field '%2'")
                         .arg(value.toString(), def.name));
+    if (def.type == FieldType::String)
+        requireStorableText(def, converted.toString());
     if (!d->editing())
         edit();
     d->buffer[field] = converted;

@@ -46,7 +46,9 @@ public:
     void openData(TableData table);
     /// Discards an unposted record, writes the table back when a post or delete happened
     /// since open (atomically; a failed write throws and the table stays open and intact),
-    /// then releases it. Closing a closed dataset does nothing.
+    /// then releases it. When another program changed the file since it was opened, its
+    /// version is kept in a copy first and conflictKept() tells where. Closing a closed
+    /// dataset does nothing.
     void close();
     bool active() const;
     State state() const;
@@ -110,7 +112,9 @@ public:
     QVariant valueAt(int row, int field) const;
     QString textAt(int row, int field) const;
     /// Sets a field of the current record; starts editing when browsing. A text that the
-    /// field's type cannot take throws a clear error and changes nothing.
+    /// field's type cannot take, or that holds a character the data file cannot store (a
+    /// control character other than tab and line breaks, U+FFFE, U+FFFF, a lone
+    /// surrogate), throws a clear error and changes nothing.
     void setValue(int field, const QVariant &value);
 
     // --- editing ---------------------------------------------------------------------
@@ -184,6 +188,9 @@ signals:
     void currentRowChanged(int row);
     void stateChanged(sorvane::ClientDataSet::State state);
     void afterPost();
+    /// The write-back found the file changed by another program since it was opened and
+    /// kept that version in a copy at copyPath before replacing it.
+    void conflictKept(const QString &copyPath);
 
 private:
     class Private;

@@ -1,7 +1,7 @@
 #include "dataset/DataFile.h"
 
+#include "dataset/RecoveryCopy.h"
 #include "system/AtomicFile.h"
-#include "system/Error.h"
 #include "system/FileDescriptor.h"
 #include "system/FileError.h"
 
@@ -17,53 +17,112 @@ namespace sorvane {
 
 namespace {
 
+const QString kConflict = QStringLiteral("conflict");
+const QString kRecovered = QStringLiteral("recovered");
+
 FileError openError(const QString &path, int error)
 {
     return FileError::cannotOpen(path, FileError::systemText(error));
 }
 
+FileVersion versionFrom(const struct stat &st)
+{
+    FileVersion version;
+    version.device = std::uint64_t(st.st_dev);
+    version.inode = std::uint64_t(st.st_ino);
+    version.size = qint64(st.st_size);
+    version.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return version;
+}
+
+// Keeps the version another program left on the disk: beside the file when its directory
+// takes it, otherwise where recovery copies go.
+QString keepConflict(const QString &path)
+{
+    const QByteArray theirs = DataFile::read(path);
+    const QString copy = RecoveryCopy::keep(path, kConflict, theirs,
+                                            QStringList{QFileInfo(path).absolutePath()} +
+                                                RecoveryCopy::directories());
+    if (copy.isEmpty())
+        throw FileError::cannotCreate(
+            RecoveryCopy::copyName(path, kConflict, QDateTime::currentDateTime()),
+            FileError::systemText(EACCES));
+    return copy;
+}
 
 } // namespace
 
-QByteArray DataFile::read(const QString &path)
+QByteArray DataFile::read(const QString &path, FileVersion *version)
 {
     if (path.isEmpty())
         return {};
     const QByteArray native = QFile::encodeName(path);
-    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: a FIFO opens at once instead of waiting for a writer, and is refused.
+    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return {};
         throw openError(path, errno);
     }
-    // Other programs may read the file meanwhile but not hold it locked for writing.
-    if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
-        throw openError(path, errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw openError(path, errno);
     if (S_ISDIR(st.st_mode))
         throw openError(path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw FileError::cannotOpen(path, QStringLiteral("Not a regular file"));
+    if (st.st_size > maximumSize)
+        throw openError(path, EFBIG);
+    // Other programs may read the file meanwhile but not hold it locked for writing.
+    if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
+        throw openError(path, errno);
     QByteArray bytes;
     bytes.reserve(qsizetype(st.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || errno == EAGAIN)
                 continue;
             throw openError(path, errno);
         }
         if (n == 0)
             break;
+        // A file that grows while it is read is bounded all the same.
+        if (bytes.size() + n > maximumSize)
+            throw openError(path, EFBIG);
         bytes.append(buffer, qsizetype(n));
     }
+    if (version)
+        *version = versionFrom(st);
     return bytes;
 }
 
-void DataFile::write(const QString &path, const QByteArray &bytes)
+QString DataFile::write(const QString &path, const QByteArray &bytes, FileVersion *opened)
 {
-    AtomicFile::replace(path, bytes, AtomicFile::InPlace::Allowed);
+    QString conflict;
+    if (opened && !opened->isNull()) {
+        const FileVersion onDisk = versionOf(path);
+        if (!onDisk.isNull() && onDisk != *opened) {
+            conflict = keepConflict(path);
+            // Kept once: a write that fails now and is tried again does not copy it anew.
+            *opened = onDisk;
+        }
+    }
+    AtomicFile::replace(path, bytes, [&] {
+        return RecoveryCopy::keep(path, kRecovered, bytes, RecoveryCopy::directories());
+    });
+    if (opened)
+        *opened = versionOf(path);
+    return conflict;
+}
+
+FileVersion DataFile::versionOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return versionFrom(st);
 }
 
 } // namespace sorvane

@@ -2,21 +2,57 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 namespace sorvane {
+
+/// One version of a file on the disk: another program that rewrote or replaced the file
+/// since leaves another identity, size or modification time.
+struct FileVersion {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+
+    /// Nothing known: a table that did not come from a file.
+    bool isNull() const { return size < 0; }
+    bool operator==(const FileVersion &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs;
+    }
+    bool operator!=(const FileVersion &other) const { return !(*this == other); }
+};
 
 /// Reading a data file whole and replacing it whole, with the file errors the user sees:
 /// "Cannot open file "<path>". <system text>" and "Cannot create file "<path>". <system text>".
 class DataFile {
 public:
-    /// The whole content; empty for a file that does not exist or has no bytes. Throws
-    /// sorvane::Error when an existing file cannot be read.
-    static QByteArray read(const QString &path);
+    /// Larger files are refused ("File too large") before anything is read: a dictionary
+    /// costs a few times its size in memory once it is a table.
+    static constexpr qint64 maximumSize = qint64(1) << 30;
+
+    /// The whole content; empty for a file that does not exist or has no bytes. Only a
+    /// regular file is read: a directory, a FIFO or a device is refused at once, so nothing
+    /// waits for a writer or reads without end. Throws sorvane::Error when an existing file
+    /// cannot be read; version (when given) receives the version read.
+    static QByteArray read(const QString &path, FileVersion *version = nullptr);
+
     /// Replaces the file's content so that a failure leaves the old content whole: a
     /// temporary file in the same directory is written, synced and renamed over it, with
-    /// the old file's permissions. Where the directory cannot take a new file but the file
-    /// itself is writable, the file is rewritten in place. Throws sorvane::Error.
-    static void write(const QString &path, const QByteArray &bytes);
+    /// the old file's permissions. Where the directory takes no new file but the file
+    /// itself is writable, the new content first goes whole to a recovery copy and the file
+    /// is then rewritten in place.
+    ///
+    /// When opened names the version that was read and the disk holds another one now,
+    /// that one is first kept beside the file as "<name>.conflict-<time>.<ext>", whose
+    /// path is returned (empty otherwise). opened then names the version written.
+    /// Throws sorvane::Error.
+    static QString write(const QString &path, const QByteArray &bytes,
+                         FileVersion *opened = nullptr);
+
+    /// The version on the disk now; a null one when there is no such file.
+    static FileVersion versionOf(const QString &path);
 };
 
 } // namespace sorvane

@@ -12,27 +12,96 @@
 
 namespace sorvane {
 
-QString RecoveryCopy::save(const ClientDataSet &dataSet)
+namespace {
+
+const QString kRecovered = QStringLiteral("recovered");
+
+// The packet of the table in a form; an empty array when that form cannot hold it.
+QByteArray packetIn(const TableData &table, packet::PacketForm form)
 {
-    const packet::PacketForm form = packet::formForFileName(dataSet.fileName());
-    const QByteArray bytes = packet::writePacket(dataSet.data(), form);
-    const QString name = copyName(dataSet.fileName(), Clock::now());
-    for (const QString &directory : directories()) {
-        const QString path = QDir(directory).absoluteFilePath(name);
+    try {
+        return packet::writePacket(table, form);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+// A name in the directory that no file has yet: "-2", "-3" … before the suffix where needed.
+QString freePath(const QString &directory, const QString &name)
+{
+    const QDir dir(directory);
+    QString path = dir.absoluteFilePath(name);
+    const QFileInfo info(name);
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = dir.absoluteFilePath(
+            QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
+    return path;
+}
+
+} // namespace
+
+QString RecoveryCopy::save(const ClientDataSet &dataSet) noexcept
+{
+    try {
+        const QString fileName = dataSet.fileName();
+        const TableData &table = dataSet.data();
+        const packet::PacketForm form = packet::formForFileName(fileName);
+        QByteArray bytes = packetIn(table, form);
+        QString suffix;
+        if (bytes.isEmpty() && form != packet::PacketForm::Binary) {
+            bytes = packetIn(table, packet::PacketForm::Binary);
+            suffix = QStringLiteral("db");
+        }
+        if (bytes.isEmpty())
+            return {};
+        return keep(fileName, kRecovered, bytes, directories(), suffix);
+    } catch (...) {
+        return {};
+    }
+}
+
+QString RecoveryCopy::keep(const QString &fileName, const QString &kind, const QByteArray &bytes,
+                           const QStringList &directories, const QString &suffix)
+{
+    const QString name = copyName(fileName, kind, Clock::now(), suffix);
+    for (const QString &directory : directories) {
+        const QString path = freePath(directory, name);
         if (AtomicFile::write(path, bytes))
             return path;
     }
     return {};
 }
 
-QString RecoveryCopy::copyName(const QString &fileName, const QDateTime &when)
+QString RecoveryCopy::copyName(const QString &fileName, const QString &kind, const QDateTime &when,
+                               const QString &suffix)
 {
     const QFileInfo info(fileName);
     const QString base =
         info.completeBaseName().isEmpty() ? QStringLiteral("dictionary") : info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("db") : info.suffix();
-    return base + QStringLiteral(".recovered-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-           QLatin1Char('.') + suffix;
+    const QString ending = !suffix.isEmpty()         ? suffix
+                           : info.suffix().isEmpty() ? QStringLiteral("db")
+                                                     : info.suffix();
+    return base + QLatin1Char('.') + kind + QLatin1Char('-') +
+           when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('.') + ending;
+}
+
+QString RecoveryCopy::latest(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    // The time in the name sorts as it reads, so the newest is the greatest name.
+    const QString pattern = info.completeBaseName() + QLatin1Char('.') + kRecovered + "-*";
+    QString newest;
+    QString newestName;
+    for (const QString &directory : directories()) {
+        const QDir dir(directory);
+        for (const QString &name : dir.entryList({pattern}, QDir::Files)) {
+            if (name > newestName) {
+                newestName = name;
+                newest = dir.absoluteFilePath(name);
+            }
+        }
+    }
+    return newest;
 }
 
 QStringList RecoveryCopy::directories()

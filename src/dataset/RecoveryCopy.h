@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -8,20 +9,34 @@ namespace sorvane {
 
 class ClientDataSet;
 
-/// The last line of defence when a dictionary cannot be written back at the end of the
-/// program: the whole table goes to a new file beside the program's files, or in the
-/// system's temporary directory, so that no edit is lost.
+/// Copies that keep a dictionary's content when its own file cannot take it: the last line
+/// of defence when a dictionary cannot be written back at the end of the program, the new
+/// content while a file is rewritten in place, and a version of the file that another
+/// program wrote meanwhile. A copy is a new file beside the program's files or in the
+/// system's temporary directory, never replacing another file.
 class RecoveryCopy {
 public:
-    /// Writes the open dataset's table in the form its file name asks for; returns the path
-    /// written, or an empty text when no directory took it.
-    static QString save(const ClientDataSet &dataSet);
+    /// Writes the open dataset's table in the form its file name asks for or, where that
+    /// form cannot hold the table, in the binary form, which holds every table. Returns the
+    /// path written, or an empty text when no directory took it; never throws.
+    static QString save(const ClientDataSet &dataSet) noexcept;
 
-    /// The name of the copy for a dictionary file name: "words.xml" gives
-    /// "words.recovered-20261211-103000.xml"; an empty name gives "dictionary.…db".
-    static QString copyName(const QString &fileName, const QDateTime &when);
+    /// Writes bytes, synced, to a new file named copyName(fileName, kind, now, suffix) in the
+    /// first of the directories that takes it; returns its path, or an empty text.
+    static QString keep(const QString &fileName, const QString &kind, const QByteArray &bytes,
+                        const QStringList &directories, const QString &suffix = QString());
 
-    /// The directories tried, in order.
+    /// The name of a copy for a file name: "words.xml", "recovered" and a time give
+    /// "words.recovered-20261211-103000.xml"; an empty name gives "dictionary.…db". A suffix
+    /// given replaces the file's own.
+    static QString copyName(const QString &fileName, const QString &kind, const QDateTime &when,
+                            const QString &suffix = QString());
+
+    /// The newest recovery copy of a file in the recovery directories; an empty text when
+    /// there is none. A file that an interrupted rewrite left damaged names it.
+    static QString latest(const QString &fileName);
+
+    /// The directories for recovery copies, in order.
     static QStringList directories();
 };
 

@@ -2,11 +2,14 @@
 
 #include "system/FileDescriptor.h"
 #include "system/FileError.h"
+#include "system/WritePermission.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +18,11 @@ namespace sorvane {
 
 namespace {
 
-// Writes everything and syncs it to the disk; false with errno set on failure.
+// mkstemp() replaces these six characters with letters and digits.
+const QString kTemporarySuffix = QStringLiteral("XXXXXX");
+
+// Writes everything from the file's current offset and syncs it to the disk; false with
+// errno set on failure.
 bool writeAll(int fd, const QByteArray &bytes)
 {
     const char *p = bytes.constData();
@@ -33,87 +40,209 @@ bool writeAll(int fd, const QByteArray &bytes)
     return ::fsync(fd) == 0;
 }
 
-// The last resort where the directory takes no new file: the file is truncated and written
-// again. Returns 0 or the errno of the failure.
-int rewriteInPlace(const QByteArray &target, const QByteArray &bytes)
+void syncDirectory(const QString &directory)
 {
-    FileDescriptor fd(::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (fd.get() < 0 || !writeAll(fd.get(), bytes) || fd.release() != 0)
-        return errno;
-    return 0;
-}
-
-// The replacement itself; returns 0 or the errno of the step that failed.
-int replaceFile(const QString &path, const QByteArray &bytes, AtomicFile::InPlace inPlace)
-{
-    const QFileInfo info(path);
-    const QString targetPath = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    const QByteArray target = QFile::encodeName(targetPath);
-
-    mode_t mode = 0;
-    struct stat st {};
-    const bool exists = ::stat(target.constData(), &st) == 0;
-    if (exists) {
-        if (!S_ISREG(st.st_mode))
-            return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        // Refused as it would be refused in place: read-only, or locked by another program.
-        FileDescriptor probe(::open(target.constData(), O_WRONLY | O_CLOEXEC));
-        if (probe.get() < 0 || ::flock(probe.get(), LOCK_EX | LOCK_NB) != 0)
-            return errno;
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    const QFileInfo targetInfo(targetPath);
-    QByteArray temporary = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") +
-                                             targetInfo.fileName() + QStringLiteral(".XXXXXX"));
-    FileDescriptor fd(::mkstemp(temporary.data()));
-    if (fd.get() < 0) {
-        const int error = errno;
-        if (exists && inPlace == AtomicFile::InPlace::Allowed &&
-            (error == EACCES || error == EPERM || error == EROFS))
-            return rewriteInPlace(target, bytes);
-        return error;
-    }
-    const auto fail = [&temporary] {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return error;
-    };
-    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes))
-        return fail();
-    // The owner is kept where the system allows it (always for one's own files); elsewhere
-    // the new file belongs to the writer, which is no reason to refuse the write.
-    if (exists)
-        (void)!::fchown(fd.get(), st.st_uid, st.st_gid);
-    if (fd.release() != 0 || ::rename(temporary.constData(), target.constData()) != 0)
-        return fail();
-    // The rename is made durable by syncing the directory; a failure here leaves a complete
-    // file either way, so it is not reported.
-    FileDescriptor dir(::open(QFile::encodeName(targetInfo.absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(
+        ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
-    return 0;
 }
+
+bool isTemporaryOf(const QString &entry, const QString &fileName)
+{
+    const QString prefix = QLatin1Char('.') + fileName + QLatin1Char('.');
+    if (entry.size() != prefix.size() + kTemporarySuffix.size() || !entry.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+        const char16_t c = entry[i].unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+// A replacement holds its temporary file locked until it is renamed, so a temporary file
+// that can be locked belongs to a write that ended without finishing.
+bool isAbandoned(const QString &path)
+{
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(),
+                             O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    return fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+QStringList abandonedTemporaries(const QFileInfo &target)
+{
+    QStringList found;
+    QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        if (isTemporaryOf(it.fileName(), target.fileName()) && isAbandoned(entry))
+            found << entry;
+    }
+    return found;
+}
+
+/// One replacement of one file; each step returns 0 or the errno of its failure.
+class Replacement {
+public:
+    Replacement(const QString &path, const QByteArray &bytes) : m_bytes(bytes)
+    {
+        const QFileInfo info(path);
+        m_target = QFileInfo(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+        m_native = QFile::encodeName(m_target.absoluteFilePath());
+    }
+
+    int run(const AtomicFile::SafetyCopy &safetyCopy)
+    {
+        if (const int error = checkTarget())
+            return error;
+        const int refused = createTemporary();
+        if (refused == 0)
+            return renameTemporary();
+        const bool directoryRefuses = refused == EACCES || refused == EPERM || refused == EROFS;
+        if (m_exists && directoryRefuses && safetyCopy)
+            return rewriteInPlace(safetyCopy);
+        return refused;
+    }
+
+    /// Where the new content was kept when an in-place rewrite failed.
+    const QString &keptCopy() const { return m_keptCopy; }
+
+private:
+    int checkTarget()
+    {
+        struct stat st {};
+        m_exists = ::stat(m_native.constData(), &st) == 0;
+        if (!m_exists) {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            m_mode = 0666 & ~mask;
+            return 0;
+        }
+        if (!S_ISREG(st.st_mode))
+            return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        if (!WritePermission::granted(st.st_mode))
+            return EACCES;
+        // Refused as it would be refused in place: read-only, or locked by another program.
+        FileDescriptor probe(::open(m_native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        if (probe.get() < 0 || ::flock(probe.get(), LOCK_EX | LOCK_NB) != 0)
+            return errno;
+        m_mode = st.st_mode & 07777;
+        m_owner = st.st_uid;
+        m_group = st.st_gid;
+        return 0;
+    }
+
+    int createTemporary()
+    {
+        struct stat dir {};
+        const QByteArray directory = QFile::encodeName(m_target.absolutePath());
+        if (::stat(directory.constData(), &dir) == 0 && S_ISDIR(dir.st_mode) &&
+            !WritePermission::granted(dir.st_mode))
+            return EACCES;
+        m_temporary = QFile::encodeName(m_target.absolutePath() + QStringLiteral("/.") +
+                                        m_target.fileName() + QLatin1Char('.') + kTemporarySuffix);
+        const int fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        m_fd = std::make_unique<FileDescriptor>(fd);
+        // Held until the rename, so that no other write takes the file for a leftover.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        return 0;
+    }
+
+    int renameTemporary()
+    {
+        const auto fail = [this] {
+            const int error = errno;
+            ::unlink(m_temporary.constData());
+            return error;
+        };
+        if (::fchmod(m_fd->get(), m_mode) != 0 || !writeAll(m_fd->get(), m_bytes))
+            return fail();
+        // The owner is kept where the system allows it (always for one's own files);
+        // elsewhere the new file belongs to the writer, which is no reason to refuse.
+        if (m_exists)
+            (void)!::fchown(m_fd->get(), m_owner, m_group);
+        if (::rename(m_temporary.constData(), m_native.constData()) != 0)
+            return fail();
+        // Closed only now, so that the lock covers the file until it has its name; the
+        // bytes are synced already, so closing has nothing left to report.
+        m_fd.reset();
+        // The rename is made durable by syncing the directory; a failure here leaves a
+        // complete file either way, so it is not reported.
+        syncDirectory(m_target.absolutePath());
+        for (const QString &leftover : abandonedTemporaries(m_target))
+            QFile::remove(leftover);
+        return 0;
+    }
+
+    // Writes over the old bytes from the start and then cuts the file to its new length,
+    // so that space is only asked for where the new content is longer.
+    int rewriteInPlace(const AtomicFile::SafetyCopy &safetyCopy)
+    {
+        const QString copy = safetyCopy();
+        if (copy.isEmpty())
+            return EACCES;
+        FileDescriptor fd(::open(m_native.constData(), O_WRONLY | O_CLOEXEC));
+        if (fd.get() < 0) {
+            const int error = errno;
+            QFile::remove(copy); // the old file is untouched
+            return error;
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !writeAll(fd.get(), m_bytes) ||
+            ::ftruncate(fd.get(), off_t(m_bytes.size())) != 0 || ::fsync(fd.get()) != 0 ||
+            fd.release() != 0) {
+            const int error = errno;
+            m_keptCopy = copy;
+            return error;
+        }
+        QFile::remove(copy);
+        return 0;
+    }
+
+    const QByteArray &m_bytes;
+    QFileInfo m_target;
+    QByteArray m_native;
+    QByteArray m_temporary;
+    std::unique_ptr<FileDescriptor> m_fd;
+    bool m_exists = false;
+    mode_t m_mode = 0;
+    uid_t m_owner = 0;
+    gid_t m_group = 0;
+    QString m_keptCopy;
+};
 
 } // namespace
 
-void AtomicFile::replace(const QString &path, const QByteArray &bytes, InPlace inPlace)
+void AtomicFile::replace(const QString &path, const QByteArray &bytes, const SafetyCopy &safetyCopy)
 {
-    if (const int error = replaceFile(path, bytes, inPlace))
-        throw FileError::cannotCreate(path, FileError::systemText(error));
+    Replacement replacement(path, bytes);
+    const int error = replacement.run(safetyCopy);
+    if (error == 0)
+        return;
+    QString reason = FileError::systemText(error);
+    if (!replacement.keptCopy().isEmpty())
+        reason +=
+            QStringLiteral(". The new content is kept whole in \"%1\"").arg(replacement.keptCopy());
+    throw FileError::cannotCreate(path, reason);
 }
 
 bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *systemText)
 {
-    const int error = replaceFile(path, bytes, InPlace::Refused);
+    const int error = Replacement(path, bytes).run({});
     if (error && systemText)
         *systemText = FileError::systemText(error);
     return error == 0;
+}
+
+QStringList AtomicFile::leftovers(const QString &path)
+{
+    const QFileInfo info(path);
+    return abandonedTemporaries(
+        QFileInfo(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath()));
 }
 
 } // namespace sorvane

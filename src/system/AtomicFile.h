@@ -2,29 +2,42 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace sorvane {
 
-/// Replaces a file's content whole: the bytes go to a temporary file in the same directory,
-/// are synced to the disk and then renamed over the old file, which keeps its permissions
-/// and, where the system allows, its owner; a link is followed. A crash or a refusal at any
-/// point leaves the old file as it was. A read-only file, or one another program holds
-/// locked, is refused.
+/// Replaces a file's content whole: the bytes go to a hidden temporary file in the same
+/// directory (".name.XXXXXX"), are synced to the disk and then renamed over the old file,
+/// which keeps its permissions and, where the system allows, its owner; a link is followed.
+/// A crash or a refusal at any point leaves the old file as it was, and temporary files
+/// that an interrupted replacement left behind are removed by the next one that succeeds.
+/// Only a regular file is replaced. A file or directory whose permission bits grant no
+/// write access is read-only, also for root, and so is a file another program holds locked.
 class AtomicFile {
 public:
-    /// What happens where the directory takes no new file but the file itself is writable.
-    enum class InPlace {
-        Refused, ///< the write fails
-        Allowed, ///< the file is truncated and written again: the only way left
-    };
+    /// Puts a complete, synced copy of the new content outside the file's directory and
+    /// returns its path; an empty path when no place took it.
+    using SafetyCopy = std::function<QString()>;
 
     /// Throws FileError::cannotCreate with the system's reason.
+    ///
+    /// Where the directory takes no new file but the file itself is writable, the file can
+    /// only be rewritten in place. That happens only when safetyCopy is given, and only
+    /// after it has put the new content elsewhere: an interruption at any moment then
+    /// leaves the old file, the new one or that copy. The copy is removed once the file is
+    /// whole again; when the rewrite fails, the error names it. Without safetyCopy such a
+    /// file is refused.
     static void replace(const QString &path, const QByteArray &bytes,
-                        InPlace inPlace = InPlace::Refused);
+                        const SafetyCopy &safetyCopy = {});
 
-    /// As replace() with InPlace::Refused, answering instead of throwing: true when the
+    /// As replace() without a safety copy, answering instead of throwing: true when the
     /// bytes are on the disk; on refusal systemText (when given) receives the reason.
     static bool write(const QString &path, const QByteArray &bytes, QString *systemText = nullptr);
+
+    /// The hidden temporary files beside path that replacements of it have left: those no
+    /// running replacement holds any more.
+    static QStringList leftovers(const QString &path);
 };
 
 } // namespace sorvane

@@ -9,7 +9,12 @@
 #include "system/Error.h"
 #include "system/TextFile.h"
 #include "tools/DictdDictionary.h"
+#include "tools/DictionaryCheck.h"
+#include "tools/OutputFile.h"
+#include "tools/Progress.h"
+#include "tools/StandardStreams.h"
 #include "tools/ToolFiles.h"
+#include "tools/UsageError.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -18,50 +23,97 @@ namespace sorvane::tools {
 
 namespace {
 
-enum class TextForm { Tsv, Csv };
+// --- text files ------------------------------------------------------------------------
 
-TextForm textFormOf(const QString &path)
+/// The reader and writer of one text form.
+struct TextForm {
+    TableData (*read)(const QByteArray &bytes);
+    void (*appendHeader)(QByteArray &out, const FieldDefs &fields);
+    void (*appendRecord)(QByteArray &out, const TableData &table, RecordId id);
+};
+
+const TextForm kTsv = {text::TsvText::read, text::TsvText::appendHeader,
+                       text::TsvText::appendRecord};
+const TextForm kCsv = {text::CsvText::read, text::CsvText::appendHeader,
+                       text::CsvText::appendRecord};
+
+QCommandLineOption textFormOption()
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"tsv")
-        return TextForm::Tsv;
-    if (suffix == u"csv")
-        return TextForm::Csv;
-    throw Error(QStringLiteral("\"%1\" is neither a .tsv nor a .csv file").arg(path));
+    return QCommandLineOption(
+        QStringLiteral("form"),
+        QStringLiteral("The form of the text file, tsv or csv, where its name does not tell "
+                       "it (standard input or output)."),
+        QStringLiteral("tsv|csv"));
 }
 
-void writePacketFile(const QString &path, const TableData &table, bool force)
+// The form --form names, else the one the file name's suffix tells.
+const TextForm &textFormOf(const QString &path, const CommandContext &context)
 {
-    ToolFiles::write(path, packet::writePacket(table, packet::formForFileName(path)), force);
+    QString name = context.options.value(QStringLiteral("form")).toLower();
+    if (name.isNull()) {
+        if (StandardStreams::isStandardStream(path))
+            throw UsageError(QStringLiteral(
+                "Standard input or output has no name to tell its form; give --form tsv or "
+                "--form csv"));
+        name = QFileInfo(path).suffix().toLower();
+        if (name != u"tsv" && name != u"csv")
+            throw UsageError(QStringLiteral("\"%1\" is neither a .tsv nor a .csv file").arg(path));
+    }
+    if (name == u"tsv")
+        return kTsv;
+    if (name == u"csv")
+        return kCsv;
+    throw UsageError(QStringLiteral("--form takes tsv or csv, not \"%1\"")
+                         .arg(context.options.value(QStringLiteral("form"))));
 }
+
+// --- commands --------------------------------------------------------------------------
 
 // import IN OUT: a TSV or CSV file into a data packet
 void importText(const CommandContext &context)
 {
     const QString &in = context.arguments[0];
-    const TextForm form = textFormOf(in);
-    const QByteArray bytes = ToolFiles::read(in);
-    const TableData table =
-        form == TextForm::Tsv ? text::TsvText::read(bytes) : text::CsvText::read(bytes);
-    writePacketFile(context.arguments[1], table, context.force);
+    const TextForm &form = textFormOf(in, context);
+    const OutputFile out(context.arguments[1], {in}, context.force());
+    context.progress.reading(in);
+    TableData table = form.read(ToolFiles::read(in));
+    out.writePacket(table, context.progress);
+    DictionaryCheck::warnWhenTheProgramCannotOpen(std::move(table), context.progress);
 }
 
 // export IN OUT: a data packet into a TSV or CSV file
 void exportText(const CommandContext &context)
 {
-    const QString &out = context.arguments[1];
-    const TextForm form = textFormOf(out);
-    const TableData table = ToolFiles::readPacket(context.arguments[0]);
-    ToolFiles::write(
-        out, form == TextForm::Tsv ? text::TsvText::write(table) : text::CsvText::write(table),
-        context.force);
+    const QString &in = context.arguments[0];
+    const TextForm &form = textFormOf(context.arguments[1], context);
+    const OutputFile out(context.arguments[1], {in}, context.force());
+    context.progress.reading(in);
+    const TableData table = ToolFiles::readPacket(in);
+    context.progress.writing(out.path());
+    QByteArray bytes;
+    form.appendHeader(bytes, table.fields());
+    for (RecordId id = 0; id < table.idCount(); ++id) {
+        if (!table.isDeleted(id))
+            form.appendRecord(bytes, table, id);
+        context.progress.advance(id + 1, table.idCount());
+    }
+    out.write(bytes, context.progress);
 }
 
-// convert IN OUT: a data packet into the form that OUT's name chooses
+// convert IN OUT: a data packet into the form that OUT's name chooses; IN itself only with
+// --force, rewritten in its own form
 void convert(const CommandContext &context)
 {
-    writePacketFile(context.arguments[1], ToolFiles::readPacket(context.arguments[0]),
-                    context.force);
+    const QString &in = context.arguments[0];
+    context.progress.reading(in);
+    const QByteArray bytes = ToolFiles::readPacketBytes(in);
+    const OutputFile out(context.arguments[1], {in}, context.force(),
+                         packet::detectForm(bytes) ==
+                                 OutputFile::packetFormFor(context.arguments[1])
+                             ? OutputFile::SameAsInput::Allowed
+                             : OutputFile::SameAsInput::Refused);
+    const TableData table = packet::readPacket(bytes);
+    out.writePacket(table, context.progress);
 }
 
 // info IN: the form, one line per field and the number of records
@@ -73,28 +125,42 @@ void info(const CommandContext &context)
     QString text = binary ? QStringLiteral("binary\n") : QStringLiteral("xml\n");
     for (const FieldDef &field : table.fields())
         text += QStringLiteral("%1\t%2\t%3\n")
-                    .arg(field.name, packet::ValueText::typeName(field.type))
+                    .arg(field.name, packet::ValueText::typeName(field.type, field.integerBytes))
                     .arg(field.width);
     text += QStringLiteral("records\t%1\n").arg(table.liveCount());
-    ToolFiles::writeStdout(text.toUtf8());
+    StandardStreams::writeOutput(text.toUtf8());
 }
 
 // import-dictd BASE OUT: a dictd dictionary into a Deu / Rus data packet
 void importDictd(const CommandContext &context)
 {
-    writePacketFile(context.arguments[1], DictdDictionary::read(context.arguments[0]),
-                    context.force);
+    const QString &base = context.arguments[0];
+    const OutputFile out(context.arguments[1],
+                         {base + QStringLiteral(".index"), base + QStringLiteral(".dict"),
+                          base + QStringLiteral(".dict.dz")},
+                         context.force());
+    context.progress.reading(base);
+    const TableData table = DictdDictionary::read(base);
+    out.writePacket(table, context.progress);
 }
 
-// The dictionary named by a path in a dataset named as the program's, so that messages are
-// the program's own; opened with filtering off, then filtered by `expression` when given.
-std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString &expression)
+// The dictionary named by a path (or standard input) in a dataset named as the program's, so
+// that messages are the program's own; opened with filtering off, then filtered by `expression`
+// when given.
+std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString &expression,
+                                              Progress &progress)
 {
-    auto dataSet = std::make_unique<ClientDataSet>(QStringLiteral("Table1"));
+    auto dataSet = std::make_unique<ClientDataSet>(ToolFiles::dataSetName());
     dataSet->setFiltered(false);
-    dataSet->setFileName(path);
-    dataSet->open();
+    progress.reading(path);
+    if (StandardStreams::isStandardStream(path)) {
+        dataSet->openData(ToolFiles::readPacket(path));
+    } else {
+        dataSet->setFileName(path);
+        dataSet->open();
+    }
     if (!expression.isNull()) {
+        progress.step(QStringLiteral("Filtering"));
         dataSet->setFilter(expression);
         dataSet->setFiltered(true);
     }
@@ -104,38 +170,113 @@ std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString
 // filter IN EXPR [--count]: the records that pass a filter, as TSV in file order
 void filter(const CommandContext &context)
 {
-    const auto dataSet = openDictionary(context.arguments[0], context.arguments[1]);
+    const auto dataSet =
+        openDictionary(context.arguments[0], context.arguments[1], context.progress);
     QByteArray out;
-    if (context.count) {
+    if (context.options.isSet(QStringLiteral("count"))) {
         out = QByteArray::number(dataSet->recordCount()) + '\n';
     } else {
         text::TsvText::appendHeader(out, dataSet->data().fields());
         for (int row = 0; row < dataSet->recordCount(); ++row)
             text::TsvText::appendRecord(out, dataSet->data(), dataSet->recordIdAt(row));
     }
-    ToolFiles::writeStdout(out);
+    context.progress.clear();
+    StandardStreams::writeOutput(out);
 }
 
 // report IN OUT [--filter EXPR]: the program's text report of the view, columns Deu, Rus
 void report(const CommandContext &context)
 {
-    const auto dataSet = openDictionary(context.arguments[0], context.filter);
+    const QString &in = context.arguments[0];
+    const OutputFile out(context.arguments[1], {in}, context.force());
+    const auto dataSet =
+        openDictionary(in, context.options.value(QStringLiteral("filter")), context.progress);
+    context.progress.writing(out.path());
     const QString text = TextReport::build(*dataSet, TextReport::allFields(*dataSet));
-    ToolFiles::write(context.arguments[1], TextFile::encode(text), context.force);
+    out.write(TextFile::encode(text), context.progress);
 }
 
+// --- help texts ------------------------------------------------------------------------
+
+const QString kPacketIn =
+    QStringLiteral("The data packet, XML or binary; - reads it from standard input.");
+const QString kPacketOut =
+    QStringLiteral("The data packet to write: XML when its name ends in .xml, binary "
+                   "otherwise; - writes XML to standard output.");
+
 } // namespace
+
+QCommandLineOption CommonOptions::force()
+{
+    return QCommandLineOption({QStringLiteral("f"), QStringLiteral("force")},
+                              QStringLiteral("Replaces an existing output file (never an input)."));
+}
+
+QCommandLineOption CommonOptions::filter()
+{
+    return QCommandLineOption(
+        QStringLiteral("filter"),
+        QStringLiteral("Only the records that pass the filter expression, as in the program's "
+                       "filter box."),
+        QStringLiteral("EXPR"));
+}
 
 const std::vector<Command> &commands()
 {
     static const std::vector<Command> table = {
-        {"import", "IN.tsv|IN.csv OUT", 2, importText},
-        {"export", "IN OUT.tsv|OUT.csv", 2, exportText},
-        {"convert", "IN OUT", 2, convert},
-        {"info", "IN", 1, info},
-        {"import-dictd", "BASE OUT", 2, importDictd},
-        {"filter", "IN EXPR [--count]", 2, filter},
-        {"report", "IN OUT [--filter EXPR]", 2, report},
+        {QStringLiteral("import"),
+         QStringLiteral("Reads a TSV or CSV file into a data packet."),
+         {{QStringLiteral("IN"), QStringLiteral("The text file, .tsv or .csv, with a header line "
+                                                "naming the fields; - reads standard input "
+                                                "(give --form).")},
+          {QStringLiteral("OUT"), kPacketOut}},
+         {CommonOptions::force(), textFormOption()},
+         importText},
+        {QStringLiteral("export"),
+         QStringLiteral("Writes a data packet as a TSV or CSV file."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("OUT"), QStringLiteral("The text file, .tsv or .csv, with a header "
+                                                 "line naming the fields; - writes to standard "
+                                                 "output (give --form).")}},
+         {CommonOptions::force(), textFormOption()},
+         exportText},
+        {QStringLiteral("convert"),
+         QStringLiteral("Writes a data packet in the form its new name chooses."),
+         {{QStringLiteral("IN"), kPacketIn}, {QStringLiteral("OUT"), kPacketOut}},
+         {CommonOptions::force()},
+         convert},
+        {QStringLiteral("info"),
+         QStringLiteral("Shows a packet's form, fields and number of records."),
+         {{QStringLiteral("IN"), kPacketIn}},
+         {},
+         info},
+        {QStringLiteral("import-dictd"),
+         QStringLiteral("Reads a dictd dictionary into a Deu / Rus data packet."),
+         {{QStringLiteral("BASE"), QStringLiteral("The dictionary's files without their "
+                                                  "suffix: BASE.index and BASE.dict.dz or "
+                                                  "BASE.dict.")},
+          {QStringLiteral("OUT"), kPacketOut}},
+         {CommonOptions::force()},
+         importDictd},
+        {QStringLiteral("filter"),
+         QStringLiteral("Writes the records that pass a filter, as TSV."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("EXPR"), QStringLiteral("The filter expression, as in the program's "
+                                                  "filter box; the records go to standard "
+                                                  "output in file order, as TSV.")}},
+         {QCommandLineOption(QStringLiteral("count"),
+                             QStringLiteral("Writes only the number of records."))},
+         filter},
+        {QStringLiteral("report"),
+         QStringLiteral("Writes the program's text report of a dictionary."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("OUT"), QStringLiteral("The report, ordered by Deu and Rus, in "
+                                                 "Windows-1251 or else UTF-8; - writes it to "
+                                                 "standard output.")}},
+         {CommonOptions::force(), CommonOptions::filter()},
+         report},
+        // The viewers' forms (export-stardict, export-dictd, import-stardict) take their
+        // places here, one entry each.
     };
     return table;
 }

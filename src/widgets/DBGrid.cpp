@@ -133,7 +133,11 @@ QFont DBGrid::titleFont() const
 
 void DBGrid::setTitleFont(const QFont &font)
 {
-    m_titles->setFont(font);
+    // The titles take nothing from the data font: a style left unset in the title font
+    // (italic, underline, strike-out) would otherwise be inherited from the grid.
+    QFont own = font;
+    own.setResolveMask(QFont::AllPropertiesResolved);
+    m_titles->setFont(own);
 }
 
 QColor DBGrid::titleFontColor() const
@@ -307,9 +311,40 @@ void DBGrid::mouseReleaseEvent(QMouseEvent *event)
 
 void DBGrid::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
-        updateRowHeight();
     QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // Rows of the new height: the current record stays in view.
+        updateRowHeight();
+        updateGeometries();
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    }
+}
+
+void DBGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    showWholeRows();
+}
+
+void DBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    showWholeRows();
+}
+
+// Scrolled to the end, Qt lines the last row up with the bottom edge and cuts the top row;
+// the grid starts at a whole row instead, as everywhere else, with the space below the last.
+void DBGrid::showWholeRows()
+{
+    const int top = verticalScrollBar()->value();
+    if (top >= m_indicator->count())
+        return;
+    const int offset = m_indicator->sectionPosition(m_indicator->logicalIndex(top));
+    if (m_indicator->offset() == offset)
+        return;
+    m_indicator->setOffset(offset);
+    viewport()->update();
 }
 
 bool DBGrid::eventFilter(QObject *watched, QEvent *event)

@@ -94,6 +94,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     /// Searching by typed letters would read every row; typing edits instead.
     void keyboardSearch(const QString &) override {}
@@ -110,6 +112,8 @@ private:
     void syncWithDataSet();
     void updateMarker();
     void updateRowHeight();
+    /// Puts the top row of the view whole at the top edge.
+    void showWholeRows();
     void applyPalette();
     /// Writes an open editor's text into the record and closes the editor.
     void commitOpenEditor();

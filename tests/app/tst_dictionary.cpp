@@ -1,11 +1,14 @@
 #include "SorvaneFixture.h"
+#include "common/FileSizeLimit.h"
 
 #include "widgets/DBGrid.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <sys/stat.h>
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -42,6 +45,17 @@ std::shared_ptr<QString> answerOpenDialog(const QString &path)
         });
     });
     return message;
+}
+
+// The one recovery or conflict copy in the program's directory whose name matches.
+TableData onlyCopy(const SorvaneFixture &fixture, const QString &pattern)
+{
+    const QStringList copies = QDir(fixture.path(QString())).entryList({pattern}, QDir::Files);
+    if (copies.size() != 1)
+        qFatal("%lld copies match %s", qlonglong(copies.size()), qPrintable(pattern));
+    QFile copy(fixture.path(copies.first()));
+    copy.open(QIODevice::ReadOnly);
+    return packet::readPacket(copy.readAll());
 }
 
 QStringList deuColumn(const TSorvane &window)
@@ -119,7 +133,6 @@ private slots:
         SorvaneFixture fixture;
         const QString path = fixture.writeDictionary(QStringLiteral("words.xml"), kWords);
         auto window = fixture.start();
-        const int widthBefore = window->DBGrid1->columnWidth(0);
         answerOpenDialog(path);
         window->Button1->click();
         QTRY_VERIFY(window->Table1->active());
@@ -130,7 +143,44 @@ private slots:
                  QStringLiteral("Количество записей равно 3"));
         QCOMPARE(window->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(),
                  QStringLiteral("Rus"));
-        Q_UNUSED(widthBefore);
+    }
+
+    // The open command brings the columns anew and keeps the widths they had; the first
+    // columns of a run that started without a dictionary have the grid's default width.
+    void theOpenCommandKeepsTheColumnWidths_data()
+    {
+        QTest::addColumn<bool>("remembered");       // a dictionary was opened at start
+        QTest::addColumn<QList<int>>("userWidths"); // set by the user before, when not empty
+        QTest::newRow("the widths set at start") << true << QList<int>();
+        QTest::newRow("widths the user dragged") << true << QList<int>{150, 90};
+        QTest::newRow("no columns before: the default widths") << false << QList<int>();
+    }
+    void theOpenCommandKeepsTheColumnWidths()
+    {
+        QFETCH(bool, remembered);
+        QFETCH(QList<int>, userWidths);
+        SorvaneFixture fixture;
+        const QString first = fixture.writeDictionary(QStringLiteral("first.db"), kWords);
+        const QString other = fixture.writeDictionary(QStringLiteral("other.xml"), kWords);
+        if (remembered)
+            fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(first));
+        auto window = fixture.start();
+        DBGrid &grid = *window->DBGrid1;
+        for (int column = 0; column < userWidths.size(); ++column)
+            grid.horizontalHeader()->resizeSection(grid.columnField(column), userWidths[column]);
+        const int defaultWidth = grid.horizontalHeader()->defaultSectionSize();
+        const int startWidth = window->width() / 2 - 35;
+        const QList<int> before = {grid.columnWidth(0), grid.columnWidth(1)};
+        const QList<int> startWidths = {startWidth, startWidth};
+        const QList<int> defaultWidths = {defaultWidth, defaultWidth};
+        if (remembered)
+            QCOMPARE(before, userWidths.isEmpty() ? startWidths : userWidths);
+        answerOpenDialog(other);
+        window->Button1->click();
+        QTRY_VERIFY(window->Table1->active());
+        QCOMPARE(window->Table1->fileName(), other);
+        const QList<int> after = {grid.columnWidth(0), grid.columnWidth(1)};
+        QCOMPARE(after, remembered ? before : defaultWidths);
     }
 
     void postUpdatesTheCountDeleteDoesNot()
@@ -264,24 +314,188 @@ private slots:
         window->Table1->append();
         window->Table1->setValue(0, QStringLiteral("Zug"));
         window->Table1->post();
-        window->close();
         // The dictionary's directory disappears before the end of the program.
         QVERIFY(QDir(dir).removeRecursively());
         auto shown = captureMessages(2);
-        window.reset();
-        QCOMPARE(shown->size(), 2);
+        window->close();
+        QTRY_COMPARE(shown->size(), 2);
         QVERIFY2(shown->at(0).startsWith(QStringLiteral("Cannot create file \"") + path),
                  qPrintable(shown->at(0)));
         QVERIFY(shown->at(1).contains(fixture.path(QStringLiteral("words.recovered-"))));
-        const QStringList copies =
-            QDir(fixture.path(QString()))
-                .entryList({QStringLiteral("words.recovered-*.xml")}, QDir::Files);
-        QCOMPARE(copies.size(), 1);
-        QFile copy(fixture.path(copies.first()));
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        const TableData saved = packet::readPacket(copy.readAll());
+        QVERIFY(!window->isVisible());
+        const TableData saved = onlyCopy(fixture, QStringLiteral("words.recovered-*.xml"));
         QCOMPARE(saved.liveCount(), RecordId(1));
         QCOMPARE(saved.text(0, 0).toString(), QStringLiteral("Zug"));
+        // The settings still name the dictionary's own file.
+        QCOMPARE(fixture.readSettings().contains(QStringLiteral("WT=") + path), true);
+    }
+
+    void aTextTheXmlFormCannotHoldGoesToABinaryCopy()
+    {
+        SorvaneFixture fixture;
+        // An .xml name holding a binary packet with a control character and a lone surrogate,
+        // as another program may leave it: it opens, and the XML writer cannot hold it.
+        const QString path = fixture.path(QStringLiteral("words.xml"));
+        TableData table({{QStringLiteral("Deu"), FieldType::String, 9},
+                         {QStringLiteral("Rus"), FieldType::String, 9}});
+        const QString odd = QStringLiteral("до\x01м") + QChar(0xD800);
+        for (const auto &[deu, rus] : Pairs{{QStringLiteral("Haus"), odd},
+                                            {QStringLiteral("Baum"), QStringLiteral("дерево")}}) {
+            const RecordId id = table.appendRecord();
+            table.setText(id, 0, deu);
+            table.setText(id, 1, rus);
+        }
+        QVERIFY(AtomicFile::write(path, packet::writePacket(table, packet::PacketForm::Binary)));
+        fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(path));
+        auto window = fixture.start();
+        window->Table1->first(); // Baum, in German order
+        window->Table1->setValue(1, QStringLiteral("древо"));
+        window->Table1->post();
+        auto shown = captureMessages(2);
+        window->close();
+        QTRY_COMPARE(shown->size(), 2);
+        QCOMPARE(shown->at(0),
+                 QStringLiteral("The XML form cannot hold record 1: its field \"Rus\" "
+                                "holds the character U+0001, which XML cannot "
+                                "carry."));
+        QVERIFY2(shown->at(1).contains(QStringLiteral(".db")), qPrintable(shown->at(1)));
+        QVERIFY(!window->isVisible());
+        const TableData saved = onlyCopy(fixture, QStringLiteral("words.recovered-*.db"));
+        QCOMPARE(saved.text(0, 1).toString(), odd);
+        QCOMPARE(saved.text(1, 1).toString(), QStringLiteral("древо"));
+    }
+
+    void whenNothingTakesTheWorkTheWindowStaysOpen()
+    {
+        SorvaneFixture fixture;
+        const QString dir = fixture.path(QStringLiteral("gone"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString path = QDir(dir).filePath(QStringLiteral("words.db"));
+        Pairs words;
+        for (int i = 0; i < 200; ++i)
+            words.append({QStringLiteral("Wort%1").arg(i), QStringLiteral("слово%1").arg(i)});
+        QVERIFY(QFile::rename(fixture.writeDictionary(QStringLiteral("words.db"), words), path));
+        fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(path));
+        auto window = fixture.start();
+        window->Table1->first();
+        window->Table1->setValue(1, QStringLiteral("здание"));
+        window->Table1->post();
+        QVERIFY(QDir(dir).removeRecursively());
+        {
+            // A disk that takes the small settings file but no dictionary anywhere.
+            FileSizeLimit full(2000);
+            auto shown = captureMessages(2);
+            window->close();
+            QTRY_COMPARE(shown->size(), 2);
+            QVERIFY(shown->at(1).startsWith(QStringLiteral("Изменения словаря не удалось "
+                                                           "сохранить.")));
+            QVERIFY(window->isVisible());
+            QVERIFY(window->Table1->active());
+            QCOMPARE(window->Table1->fieldCount(), 2);
+        }
+        // Room again: the next close writes the dictionary and ends.
+        QVERIFY(QDir().mkpath(dir));
+        window->close();
+        QVERIFY(!window->isVisible());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(packet::readPacket(f.readAll()).text(0, 1).toString(), QStringLiteral("здание"));
+    }
+
+    void aReadOnlyDictionaryIsNotWritten()
+    {
+        SorvaneFixture fixture;
+        const QString path = fixture.writeDictionary(QStringLiteral("words.db"), kWords);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(path));
+        const QByteArray before = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        auto window = fixture.start();
+        window->Table1->first();
+        window->Table1->setValue(1, QStringLiteral("здание"));
+        window->Table1->post();
+        auto shown = captureMessages(2);
+        window->close();
+        QTRY_COMPARE(shown->size(), 2);
+        QCOMPARE(shown->at(0),
+                 QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        // Baum, the first record in German order, is the second in the file.
+        QCOMPARE(onlyCopy(fixture, QStringLiteral("words.recovered-*.db")).text(1, 1).toString(),
+                 QStringLiteral("здание"));
+    }
+
+    void aChangeByAnotherProgramIsKeptBesideTheFile()
+    {
+        SorvaneFixture fixture;
+        const QString path = fixture.writeDictionary(QStringLiteral("words.db"), kWords);
+        fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(path));
+        auto window = fixture.start();
+        // Another copy of the program writes the file meanwhile.
+        fixture.writeDictionary(QStringLiteral("words.db"),
+                                {{QStringLiteral("Tür"), QStringLiteral("дверь")}});
+        window->Table1->first();
+        window->Table1->setValue(1, QStringLiteral("здание"));
+        window->Table1->post();
+        auto shown = captureMessages(1);
+        window->close();
+        QTRY_COMPARE(shown->size(), 1);
+        const QString copy = fixture.path(QStringLiteral("words.conflict-20261211-103015.db"));
+        QCOMPARE(shown->at(0), QStringLiteral("Файл словаря изменила другая программа. Её версия "
+                                              "сохранена в файле ") +
+                                   copy + QLatin1Char('.'));
+        QVERIFY(!window->isVisible());
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(packet::readPacket(kept.readAll()).text(0, 0).toString(), QStringLiteral("Tür"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(packet::readPacket(f.readAll()).liveCount(), RecordId(3));
+    }
+
+    void aPastedControlCharacterIsRefusedInTheCell()
+    {
+        SorvaneFixture fixture;
+        const QString path = fixture.writeDictionary(QStringLiteral("words.xml"), kWords);
+        fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(path));
+        auto window = fixture.start();
+        window->DBGrid1->setFocus();
+        window->DBGrid1->setCurrentIndex(window->DBGrid1->model()->index(0, 1));
+        // Typing opens the cell's editor; then a text with a control character is pasted.
+        QTest::keyClick(window->DBGrid1, Qt::Key_X);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        editor->selectAll();
+        editor->insert(QStringLiteral("до\x01м")); // what a paste does
+        auto shown = captureNextMessage();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(*shown, QStringLiteral("Field 'Rus' cannot hold the character U+0001: the "
+                                            "dictionary file cannot store it."));
+        // Nothing was taken; the close writes nothing and ends without a word.
+        window->Table1->cancel();
+        window->close();
+        QVERIFY(!window->isVisible());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(packet::readPacket(f.readAll()).text(0, 1).toString(), QStringLiteral("дом"));
+    }
+
+    void aFifoFromTheOpenDialogIsRefusedAtOnce()
+    {
+        SorvaneFixture fixture;
+        const QString fifo = fixture.path(QStringLiteral("pipe.db"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        auto window = fixture.start();
+        auto message = answerOpenDialog(fifo);
+        window->Button1->click();
+        QTRY_COMPARE(*message,
+                     QStringLiteral("Cannot open file \"%1\". Not a regular file.").arg(fifo));
+        QVERIFY(!window->Table1->active());
     }
 };
 

@@ -1,9 +1,12 @@
 #include "SorvaneFixture.h"
 
+#include "system/FontRules.h"
 #include "widgets/DBGrid.h"
 #include "widgets/TabControl.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -21,7 +24,8 @@ const Pairs kWords = {{QStringLiteral("Haus"), QStringLiteral("здание")},
                       {QStringLiteral("Stadt"), QStringLiteral("город")},
                       {QStringLiteral("Apfel"), QStringLiteral("яблоко")},
                       {QStringLiteral("aber"), QStringLiteral("но")},
-                      {QStringLiteral("Hausaufgabe"), QStringLiteral("домашнее задание")}};
+                      {QStringLiteral("Hausaufgabe"), QStringLiteral("домашнее задание")},
+                      {QStringLiteral("haus"), QStringLiteral("дом")}};
 
 QStringList column(const TSorvane &window, int field)
 {
@@ -70,8 +74,8 @@ private slots:
         window->CheckBox1->click();
         QVERIFY(!window->CheckBox1->isChecked());
         QCOMPARE(column(*window, 0),
-                 QStringList({QStringLiteral("Haus"), QStringLiteral("Hausaufgabe"),
-                              QStringLiteral("haushoch")}));
+                 QStringList({QStringLiteral("haus"), QStringLiteral("Haus"),
+                              QStringLiteral("Hausaufgabe"), QStringLiteral("haushoch")}));
         window->CheckBox1->click();
         QCOMPARE(window->Table1->recordCount(), kWords.size());
     }
@@ -179,14 +183,20 @@ private slots:
     {
         SorvaneFixture fixture;
         auto window = startWith(fixture, kWords);
-        window->CheckBox1->click(); // filtering on: "A*"
+        window->CheckBox1->click(); // filtering on: "A*", two records
+        QStringList filterAtPost;
+        connect(window->Table1, &ClientDataSet::afterPost, this,
+                [&] { filterAtPost << window->Table1->filter(); });
         window->Table1->append();
         window->Table1->setValue(0, QStringLiteral("Zug"));
         window->Table1->setValue(1, QStringLiteral("поезд"));
-        clickTab(*window, 25); // "Z": the record is posted first, then the filter changes
+        clickTab(*window, 25); // "Z"
+        // Posted while "A*" was still in force, and counted in that view; then filtered.
+        QCOMPARE(filterAtPost, QStringList{QStringLiteral("Deu = 'A*'")});
+        QCOMPARE(SorvaneFixture::panelText(*window, 0),
+                 QStringLiteral("Количество записей равно 2"));
         QCOMPARE(window->Table1->state(), ClientDataSet::State::Browse);
-        QVERIFY(SorvaneFixture::panelText(*window, 0) !=
-                QStringLiteral("Количество записей равно 8"));
+        QCOMPARE(window->Table1->filter(), QStringLiteral("Deu = 'Z*'"));
         QCOMPARE(column(*window, 0), QStringList{QStringLiteral("Zug")});
     }
 
@@ -233,8 +243,9 @@ private slots:
         QTest::newRow("Hau in German order") << 7 << "Hau" << false << "Haus";
         QTest::newRow("Hau in Russian order: the first in that order")
             << 7 << "Hau" << true << "Hausaufgabe";
-        QTest::newRow("case counts") << 7 << "hau" << false << "haushoch";
-        QTest::newRow("Haus does not find haus") << 7 << "Hausa" << false << "Hausaufgabe";
+        QTest::newRow("case counts") << 7 << "hau" << false << "haus";
+        // "haus" comes before "Haus" in German order.
+        QTest::newRow("Haus does not find haus") << 7 << "Haus" << false << "Haus";
         QTest::newRow("nothing found: unchanged") << 7 << "Xylophon" << false << "";
         QTest::newRow("empty box: unchanged") << 7 << "" << false << "";
         QTest::newRow("star is ordinary") << 7 << "H*" << false << "";
@@ -302,6 +313,58 @@ private slots:
             QVERIFY(row > (rows - 1) / 2);
         } else
             QCOMPARE(row, expectedRow);
+    }
+
+    // After a search near the end, the report and a font change, the top row stands whole
+    // at the top and the current record is fully in view.
+    void wholeRowsWithTheCurrentRecordInView_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("search near the end") << "search Wort198";
+        QTest::newRow("search of the last word") << "search Wort200";
+        QTest::newRow("report") << "report";
+        QTest::newRow("larger data font, current in the bottom row") << "font 24";
+        QTest::newRow("larger data font near the end") << "font 36 Wort199";
+        QTest::newRow("smaller data font near the end") << "font 6 Wort199";
+    }
+    void wholeRowsWithTheCurrentRecordInView()
+    {
+        QFETCH(QString, action);
+        Pairs many;
+        for (int i = 1; i <= 200; ++i)
+            many << qMakePair(QStringLiteral("Wort%1").arg(i, 3, 10, QLatin1Char('0')),
+                              QStringLiteral("слово%1").arg(i, 3, 10, QLatin1Char('0')));
+        SorvaneFixture fixture;
+        auto window = startWith(fixture, many);
+        DBGrid &grid = *window->DBGrid1;
+        const QStringList words = action.split(QLatin1Char(' '));
+        if (words[0] == QLatin1String("search")) {
+            window->Edit2->setText(words[1]);
+            window->Button7->click();
+            QCOMPARE(window->Table1->text(0), words[1]);
+        } else if (words[0] == QLatin1String("report")) {
+            window->Button9->click();
+            QCOMPARE(window->Table1->recNo(), 200);
+        } else {
+            if (words.size() > 2) {
+                window->Edit2->setText(words[2]);
+                window->Button7->click();
+            } else {
+                window->Table1->setRecNo(grid.visibleRowCapacity()); // the bottom row
+            }
+            answerNextModal([points = words[1]](QWidget *modal) {
+                modal->findChild<QComboBox *>(QStringLiteral("size"))->setCurrentText(points);
+                static_cast<QDialog *>(modal)->accept();
+            });
+            window->N6->trigger();
+            QCOMPARE(grid.font().pixelSize(), FontRules::pixelsFromPoints(words[1].toInt()));
+        }
+        QCoreApplication::processEvents();
+        const int current = window->Table1->recNo() - 1;
+        QCOMPARE(grid.rowViewportPosition(grid.rowAt(0)), 0);
+        QVERIFY(grid.rowViewportPosition(current) >= 0);
+        QVERIFY(grid.rowViewportPosition(current) + grid.rowHeight(current) <=
+                grid.viewport()->height());
     }
 
     void searchWithNoDictionaryOpen()

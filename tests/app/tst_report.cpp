@@ -6,7 +6,9 @@
 #include "widgets/KeyboardLayout.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,6 +132,19 @@ private slots:
         QCOMPARE(window->Table1->indexFieldNames(), QStringLiteral("Deu;Rus"));
     }
 
+    void aReadOnlyReportFileIsNotReplaced()
+    {
+        SorvaneFixture fixture;
+        auto window = startWith(fixture, {{QStringLiteral("Haus"), QStringLiteral("дом")}});
+        TextFile::write(ProgramFiles::reportPath(), QStringLiteral("alt"));
+        QVERIFY(QFile::setPermissions(ProgramFiles::reportPath(), QFileDevice::ReadOwner));
+        auto shown = captureNextMessage();
+        window->Button9->click();
+        QTRY_COMPARE(*shown, QStringLiteral("Ошибка!!!"));
+        QCOMPARE(reportBytes(), QByteArray("alt"));
+        QVERIFY(fixture.shell.edited.isEmpty());
+    }
+
     void colourDialogsStartBlackAndRememberTheirOwnValue()
     {
         SorvaneFixture fixture;
@@ -181,6 +196,40 @@ private slots:
         QCOMPARE(window->DBGrid1->titleGridFont().font.family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(window->DBGrid1->titleGridFont().font.pixelSize(), 11);
         QVERIFY(!window->DBGrid1->titleGridFont().font.bold());
+    }
+
+    // A style chosen for the data font shows in the data cells; the titles keep their own.
+    void aDataFontStyleStaysOutOfTheTitles_data()
+    {
+        QTest::addColumn<QString>("choice"); // the part of the font dialog that is set
+        QTest::newRow("italic") << "style";
+        QTest::newRow("underline") << "underline";
+        QTest::newRow("strike-out") << "strikeout";
+    }
+    void aDataFontStyleStaysOutOfTheTitles()
+    {
+        QFETCH(QString, choice);
+        SorvaneFixture fixture;
+        auto window = startWith(fixture, {{QStringLiteral("Haus"), QStringLiteral("дом")}});
+        answerNextModal([choice](QWidget *modal) {
+            auto *dialog = qobject_cast<FontDialog *>(modal);
+            QVERIFY(dialog);
+            if (auto *style = dialog->findChild<QComboBox *>(choice))
+                style->setCurrentText(QStringLiteral("Italic"));
+            else
+                dialog->findChild<QCheckBox *>(choice)->setChecked(true);
+            dialog->accept();
+        });
+        window->N6->trigger();
+        const QFont cells = window->DBGrid1->font();
+        QVERIFY(cells.italic() || cells.underline() || cells.strikeOut());
+        const QFont titles = window->DBGrid1->horizontalHeader()->font();
+        QVERIFY(!titles.italic());
+        QVERIFY(!titles.underline());
+        QVERIFY(!titles.strikeOut());
+        QVERIFY(titles.bold());
+        QCOMPARE(titles.family(), QStringLiteral("Bookman Old Style"));
+        QCOMPARE(titles.pixelSize(), 19);
     }
 
     void cellClicksChooseTheLayoutByColumnPosition()

@@ -2,9 +2,12 @@
 
 #include "app/AboutBox.h"
 #include "widgets/DBGrid.h"
+#include "widgets/FontSubstitutes.h"
 #include "widgets/GridFont.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -57,6 +60,9 @@ class TestSettings : public QObject {
     Q_OBJECT
 
 private slots:
+    // The typefaces as the program registers them, so that texts measure as they show.
+    void initTestCase() { FontSubstitutes::install(); }
+
     void aFirstRunWritesAllKeysInOrder()
     {
         SorvaneFixture fixture;
@@ -188,6 +194,45 @@ private slots:
         QCOMPARE(valueOf(text, QStringLiteral("FormWidth")), QStringLiteral("800"));
     }
 
+    // A stored size that the screen cannot show, or no size at all, is mended to the nearest
+    // size between the designed 721 × 566 and the screen's available area, and written back.
+    void anUnusableWindowSizeIsMended_data()
+    {
+        const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+        const int designedWidth = qMin(721, area.width());
+        const int designedHeight = qMin(566, area.height());
+        QTest::addColumn<QString>("stored"); // FormWidth, FormHeight
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("a size that fits is kept") << "700,500" << QSize(700, 500);
+        QTest::newRow("a small size that fits is kept") << "400,300" << QSize(400, 300);
+        QTest::newRow("the whole area is kept")
+            << QStringLiteral("%1,%2").arg(area.width()).arg(area.height()) << area;
+        QTest::newRow("too wide") << "100000,500" << QSize(area.width(), 500);
+        QTest::newRow("too high") << "700,100000" << QSize(700, area.height());
+        QTest::newRow("one pixel beyond")
+            << QStringLiteral("%1,%2").arg(area.width() + 1).arg(area.height() + 1) << area;
+        QTest::newRow("zero") << "0,0" << QSize(designedWidth, designedHeight);
+        QTest::newRow("negative") << "-5,-2147483648" << QSize(designedWidth, designedHeight);
+    }
+    void anUnusableWindowSizeIsMended()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QSize, expected);
+        SorvaneFixture fixture;
+        fixture.writeSettings(QStringLiteral("[MAIN]\r\nFormWidth=%1\r\nFormHeight=%2\r\n")
+                                  .arg(stored.section(QLatin1Char(','), 0, 0),
+                                       stored.section(QLatin1Char(','), 1, 1)));
+        {
+            auto window = fixture.start();
+            QCOMPARE(window->size(), expected);
+            QVERIFY(window->DBGrid1->isVisible());
+            window->close();
+        }
+        const QString text = fixture.readSettings();
+        QCOMPARE(valueOf(text, QStringLiteral("FormWidth")), QString::number(expected.width()));
+        QCOMPARE(valueOf(text, QStringLiteral("FormHeight")), QString::number(expected.height()));
+    }
+
     void aRefusedWriteKeepsTheWindowOpenEveryTime()
     {
         SorvaneFixture fixture;
@@ -201,6 +246,24 @@ private slots:
                                      QLatin1Char('.'));
             QVERIFY(window->isVisible());
         }
+    }
+
+    void aReadOnlySettingsFileKeepsTheWindowOpen()
+    {
+        SorvaneFixture fixture;
+        fixture.writeSettings(QStringLiteral("[START]\r\nCountStart=4\r\n"));
+        QVERIFY(QFile::setPermissions(fixture.settingsPath(), QFileDevice::ReadOwner));
+        auto window = fixture.start();
+        auto shown = captureNextMessage();
+        window->close();
+        QTRY_COMPARE(*shown, QStringLiteral("Unable to write to ") + fixture.settingsPath() +
+                                 QLatin1Char('.'));
+        QVERIFY(window->isVisible());
+        QCOMPARE(fixture.readSettings(), QStringLiteral("[START]\r\nCountStart=4\r\n"));
+        QVERIFY(QFile::setPermissions(fixture.settingsPath(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        window->close();
+        QVERIFY(!window->isVisible());
     }
 
     void aboutBox()
@@ -227,6 +290,41 @@ private slots:
         window->N2->trigger();
         QVERIFY(about.isVisible());
         QCOMPARE(about.pos(), moved);
+    }
+
+    // Every text of the About box stands whole inside the panel's bevel, the e-mail address
+    // too; the bevel is lowered outside and raised inside.
+    void aboutBoxTextsFitInsideTheBevelledPanel()
+    {
+        TAboutBox about;
+        about.showInFront();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const QRect inside = about.Panel1->contentsRect();
+        const QList<QLabel *> labels = about.Panel1->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 9);
+        for (const QLabel *label : labels) {
+            QVERIFY2(inside.contains(label->geometry()), qPrintable(label->objectName()));
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+        }
+
+        const QImage panel = about.Panel1->grab().toImage();
+        const QColor light = about.Panel1->palette().color(QPalette::Light);
+        const QColor dark = about.Panel1->palette().color(QPalette::Dark);
+        QVERIFY(light != dark);
+        const int middleX = panel.width() / 2;
+        const int middleY = panel.height() / 2;
+        const int right = panel.width() - 1;
+        const int bottom = panel.height() - 1;
+        // Outer ring lowered: dark at the top and left, light at the bottom and right.
+        QCOMPARE(panel.pixelColor(0, middleY), dark);
+        QCOMPARE(panel.pixelColor(middleX, 0), dark);
+        QCOMPARE(panel.pixelColor(right, middleY), light);
+        QCOMPARE(panel.pixelColor(middleX, bottom), light);
+        // Inner ring raised: light at the top and left, dark at the bottom and right.
+        QCOMPARE(panel.pixelColor(1, middleY), light);
+        QCOMPARE(panel.pixelColor(middleX, 1), light);
+        QCOMPARE(panel.pixelColor(right - 1, middleY), dark);
+        QCOMPARE(panel.pixelColor(middleX, bottom - 1), dark);
     }
 };
 

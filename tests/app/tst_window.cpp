@@ -1,5 +1,7 @@
 #include "SorvaneFixture.h"
 
+#include "system/DateText.h"
+#include "system/TimeText.h"
 #include "widgets/DBGrid.h"
 #include "widgets/TabControl.h"
 
@@ -175,6 +177,39 @@ private slots:
                  Qt::AlignHCenter);
         QCOMPARE(window->Timer1->interval(), 500);
         QVERIFY(window->Timer1->isActive());
+    }
+
+    // The system announces new regional settings: they are read again, and the clock and the
+    // date and time texts follow at once, without waiting for a tick.
+    void regionalSettingsFollowALocaleChangeAtOnce()
+    {
+        SorvaneFixture fixture;
+        RegionalSettings odd = RegionalSettings::current();
+        odd.shortDatePattern = QStringLiteral("yyyy/mm/dd");
+        odd.dateSeparator = QStringLiteral("|");
+        odd.timeSeparator = QStringLiteral("^");
+        RegionalSettings::setCurrent(odd);
+        auto window = fixture.start();
+        window->Timer1->stop();
+        window->Timer1Timer(window->Timer1);
+        QCOMPARE(SorvaneFixture::panelText(*window, 1),
+                 QStringLiteral("Сейчас 2026|12|11 10^30^15"));
+
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+
+        const RegionalSettings system = RegionalSettings::fromSystem();
+        QCOMPARE(RegionalSettings::current().shortDatePattern, system.shortDatePattern);
+        QCOMPARE(RegionalSettings::current().timeSeparator, system.timeSeparator);
+        QCOMPARE(SorvaneFixture::panelText(*window, 1),
+                 QStringLiteral("Сейчас ") + DateText::format(fixture.now.date(), system) +
+                     QLatin1Char(' ') + TimeText::format(fixture.now.time(), system));
+        auto shown = captureNextMessage();
+        window->N9->trigger();
+        QTRY_COMPARE(*shown, QStringLiteral("Последний запуск программы был ") +
+                                 DateText::format(fixture.now.date(), system) +
+                                 QStringLiteral(" в ") +
+                                 TimeText::format(fixture.now.time(), system));
     }
 
     void firstStartOpensNothing()

@@ -2,6 +2,7 @@
 #include "dataset/TableData.h"
 #include "dataset/filter/FilterCondition.h"
 #include "dataset/filter/Lexer.h"
+#include "dataset/filter/Parser.h"
 
 #include <QDate>
 #include <QTest>
@@ -163,7 +164,9 @@ private slots:
     void optionsSwitchCaseAndPartialOff();
     void decimalComma();
     void onlyFirst255CharactersOfLiteralCount();
-    void deepNestingIsBoundedNotOverflowed();
+    void nestingIsBoundedAtItsParenthesis_data();
+    void nestingIsBoundedAtItsParenthesis();
+    void longChainsAreFlat();
 };
 
 void TestFilter::keepsRecords_data()
@@ -222,6 +225,9 @@ void TestFilter::keepsRecords_data()
     QTest::newRow("like underscore") << "Deu LIKE '_au_'" << Ids{1, 2, 3};
     QTest::newRow("like trailing star") << "Rus LIKE 'ДЕ*'" << Ids{0, 3};
     QTest::newRow("like on function counts case") << "UPPER(Deu) LIKE 'h%'" << Ids{};
+    QTest::newRow("like star limits the compared beginning") << "Deu LIKE '%a*'" << Ids{1, 2, 3};
+    QTest::newRow("like star: pattern fits the beginning only") << "Deu LIKE '%u*'" << Ids{10};
+    QTest::newRow("like star: value shorter than the pattern") << "Deu LIKE 'Zug_*'" << Ids{};
 
     // Functions, numbers, dates, arithmetic.
     QTest::newRow("upper") << "UPPER(Deu) = 'HAUS'" << Ids{1, 2};
@@ -245,13 +251,44 @@ void TestFilter::keepsRecords_data()
     QTest::newRow("function name as field") << "Deu = 'Dorf' OR Tag IS NULL" << Ids{0};
     QTest::newRow("comparing two conditions")
         << "(Deu = 'Dorf') = (Rus = 'деревня') AND Nr < 3" << Ids{0, 1};
+
+    // Operands of types that do not compare are compared by their text forms, case
+    // counting: numbers in their shortest form, True / False, dates in ISO form.
+    QTest::newRow("text with a number field") << "UPPER('1') = Nr" << Ids{0};
+    QTest::newRow("literal not of the field's type") << "Nr = 'abc'" << Ids{};
+    QTest::newRow("literal not of the field's type, unequal") << "Nr <> 'abc'" << allBut({});
+    QTest::newRow("literal with a number") << "'5' = 5" << allBut({});
+    QTest::newRow("other literal with a number") << "'abc' = 5" << Ids{};
+    QTest::newRow("number run is its characters") << "Nr = 3-1" << Ids{};
+    QTest::newRow("number run with a text field") << "Rus <> 3-1 AND Deu = 'Dorf'" << Ids{0};
+    QTest::newRow("text field with True") << "Deu = True" << Ids{};
+    QTest::newRow("text field unequal to True") << "Deu <> True" << allBut({8});
+    QTest::newRow("true in text form") << "LOWER(True) = 'true'" << allBut({});
+    QTest::newRow("text field ordered with a date") << "Deu > DATE('2024-01-01')" << allBut({7, 8});
+    QTest::newRow("date field with a text") << "Tag = 'Haus'" << Ids{};
+    QTest::newRow("date in text form") << "TRIM(Deu) < Tag OR Tag = '2024-01-25'" << Ids{1, 7};
+    QTest::newRow("text field with a number expression") << "Deu = Nr + 1" << Ids{};
+    QTest::newRow("text function of a number") << "UPPER(Nr) = '12'" << Ids{11};
+    QTest::newRow("number in text form") << "Nr * 0.5 = TRIM('1.5')" << Ids{2};
+    QTest::newRow("number with an IN list of text fields") << "Nr IN (Deu, Rus, '2')" << Ids{1};
+    QTest::newRow("text in a list of numbers") << "'3' IN (Nr, 7)" << Ids{2};
+    QTest::newRow("like on a number field") << "Nr LIKE '1%'" << Ids{0, 9, 10, 11};
+    QTest::newRow("substring start that is no number")
+        << "SUBSTRING(Deu, 'x') IS NULL" << allBut({});
+    QTest::newRow("substring start read from a text")
+        << "SUBSTRING(Deu, '2', 3) = 'aus'" << Ids{1, 2};
+    QTest::newRow("date part of a number") << "YEAR(Nr) IS NULL" << allBut({});
 }
 
 void TestFilter::keepsRecords()
 {
     QFETCH(QString, text);
     QFETCH(Ids, expected);
-    QCOMPARE(kept(text), expected);
+    try {
+        QCOMPARE(kept(text), expected);
+    } catch (const Error &error) {
+        QFAIL(qPrintable(QStringLiteral("refused: ") + error.message()));
+    }
 }
 
 void TestFilter::rejects_data()
@@ -315,21 +352,49 @@ void TestFilter::rejects_data()
                                              << "Table1: Field 'and' not found";
     QTest::newRow("word after code 129-254") << "ю = 'x'"
                                              << "Table1: Field 'ю' not found";
-    QTest::newRow("text field plus number") << "Deu + 1 = 'a'"
-                                            << "Type mismatch in expression";
-    QTest::newRow("no argument") << "UPPER() = 'A'"
-                                 << "Type mismatch in expression";
-    QTest::newRow("literal not of field type") << "Nr = 'abc'"
-                                               << "Type mismatch in expression";
-    QTest::newRow("number run is one token") << "Nr = 3-1"
-                                             << "Type mismatch in expression";
-    QTest::newRow("text against number") << "UPPER(Deu) = 5"
-                                         << "Type mismatch in expression";
-    QTest::newRow("mixing aggregate")
-        << "COUNT(*) > Nr"
-        << "Operation cannot mix aggregate value with record-varying value";
+    const QString mismatch = QStringLiteral("Type mismatch in expression");
+    QTest::newRow("text field plus number") << "Deu + 1 = 'a'" << mismatch;
+    QTest::newRow("number plus text") << "Nr + 'a' = 1" << mismatch;
+    QTest::newRow("date times a number") << "Tag * 2 = Tag" << mismatch;
+    QTest::newRow("number run in a sum") << "Nr + 3-1 = 1" << mismatch;
+    QTest::newRow("number run leads a sum") << "3-1 + Deu = 'a'" << mismatch;
+    QTest::newRow("no argument") << "UPPER() = 'A'" << mismatch;
+    QTest::newRow("no argument in a list") << "Deu IN (LOWER())" << mismatch;
+    const QString mixing =
+        QStringLiteral("Operation cannot mix aggregate value with record-varying value");
+    QTest::newRow("mixing aggregate") << "COUNT(*) > Nr" << mixing;
+    QTest::newRow("aggregate compared with a text field") << "COUNT(*) = Deu" << mixing;
+    QTest::newRow("aggregate in a list with fields") << "Deu IN (COUNT(*), Rus)" << mixing;
+    QTest::newRow("aggregate in a field's list") << "Nr IN (1, MAX(Nr))" << mixing;
     QTest::newRow("further word") << "Deu = 'x' Rus"
                                   << "Filter expression incorrectly terminated";
+
+    // The rest after a complete expression is still read token by token.
+    QTest::newRow("rest: invalid character") << "Deu = Rus Rus !" << invalid.arg('!');
+    QTest::newRow("rest: unclosed comment") << "Deu = Rus Rus /* x" << invalid.arg('/');
+    QTest::newRow("rest: unterminated literal") << "Deu = Rus Rus 'abc"
+                                                << "Unterminated string constant";
+    QTest::newRow("rest: unterminated name") << "Deu = Rus Rus [abc"
+                                             << "Unterminated field name";
+    QTest::newRow("rest: is without null") << "Deu = Rus Rus IS 'x'"
+                                           << "Invalid use of keyword";
+    QTest::newRow("rest: unknown field is no fault of reading")
+        << "Deu = Rus Xyz"
+        << "Filter expression incorrectly terminated";
+
+    // LIKE, IN and IS … NULL are words: "-" after them starts no number.
+    QTest::newRow("minus after like") << "Deu LIKE -3"
+                                      << "Expression expected but '-' found";
+    QTest::newRow("minus after in") << "Nr IN -1"
+                                    << "'(' expected but '-' found";
+
+    // A character beyond Windows-1251 and UTF-16's first plane is named whole.
+    QTest::newRow("emoji as field") << "\U0001F600 = 'x'"
+                                    << "Table1: Field '\U0001F600' not found";
+    QTest::newRow("emoji word") << "Deu = \U0001F600x"
+                                << "Table1: Field '\U0001F600x' not found";
+    QTest::newRow("emoji after in") << "Deu IN \U0001F600"
+                                    << "'(' expected but '\U0001F600' found";
     QTest::newRow("second comparison") << "Deu = Rus = Deu"
                                        << "Filter expression incorrectly terminated";
     QTest::newRow("count all") << "COUNT(*) > 1"
@@ -415,6 +480,14 @@ void TestFilter::tokens_data()
         << "x = 'a' FOR UPDATE 'b'" << dot << "Word:x = Text:a Word:FOR Word:UPDATE Text:b End";
     QTest::newRow("comment opener closes")
         << "x = 'a' //b 'c'" << dot << "Word:x = Text:a / / Word:b Text:c End";
+    QTest::newRow("minus after like") << "x LIKE -3" << dot << "Word:x Like - Number:3 End";
+    QTest::newRow("minus after in") << "x IN -1" << dot << "Word:x In - Number:1 End";
+    QTest::newRow("minus after is null") << "x IS NULL -1" << dot << "Word:x IsNull - Number:1 End";
+    QTest::newRow("minus after is not null")
+        << "x IS NOT NULL -1" << dot << "Word:x IsNotNull - Number:1 End";
+    QTest::newRow("minus after and") << "x AND -1" << dot << "Word:x Word:AND - Number:1 End";
+    QTest::newRow("emoji is one character")
+        << "\U0001F600x \U0001F600" << dot << "Word:\U0001F600x Word:\U0001F600 End";
 }
 
 void TestFilter::tokens()
@@ -463,18 +536,42 @@ void TestFilter::onlyFirst255CharactersOfLiteralCount()
     QVERIFY(condition->matches(table, id));
 }
 
-void TestFilter::deepNestingIsBoundedNotOverflowed()
+void TestFilter::nestingIsBoundedAtItsParenthesis_data()
 {
-    const auto nested = [](int depth) {
-        return QString(depth, u'(') + QStringLiteral("Deu = 'Dorf'") + QString(depth, u')');
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    const auto nested = [](const char *opening, int depth, const char *inner) {
+        return QString::fromLatin1(opening).repeated(depth) + QLatin1String(inner) +
+               QString(depth, u')');
     };
-    QCOMPARE(kept(nested(150)), Ids{0});
-    QCOMPARE(rejection(nested(100000)), QStringLiteral("Expression expected but '(' found"));
-    QCOMPARE(rejection(QStringLiteral("UPPER(").repeated(100000)),
-             QStringLiteral("Expression expected but 'UPPER' found"));
-    // Long chains are flat, not deep.
+    const int limit = Parser::kMaxDepth;
+    const QString pastLimit = QStringLiteral("Expression expected but '(' found");
+    QTest::newRow("parentheses at the limit")
+        << nested("(", limit, "Deu = 'Dorf'") << QStringLiteral("(accepted)");
+    QTest::newRow("one parenthesis past the limit")
+        << nested("(", limit + 1, "Deu = 'Dorf'") << pastLimit;
+    QTest::newRow("calls at the limit")
+        << "Deu = " + nested("UPPER(", limit, "'Dorf'") << QStringLiteral("(accepted)");
+    QTest::newRow("one call past the limit")
+        << "Deu = " + nested("UPPER(", limit + 1, "'Dorf'") << pastLimit;
+    QTest::newRow("IN lists past the limit") << nested("Deu IN (", limit + 1, "Deu") << pastLimit;
+    QTest::newRow("endless calls") << QStringLiteral("UPPER(").repeated(100000) << pastLimit;
+    QTest::newRow("endless parentheses") << QString(100000, u'(') << pastLimit;
+}
+
+void TestFilter::nestingIsBoundedAtItsParenthesis()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QCOMPARE(rejection(text), message);
+}
+
+void TestFilter::longChainsAreFlat()
+{
     const QString chain = QStringLiteral("Nr + ").repeated(100000) + QStringLiteral("1 = 2");
     QCOMPARE(kept(chain), Ids{});
+    QCOMPARE(kept(QStringLiteral("(((Deu = 'Dorf')))")), Ids{0});
 }
 
 QTEST_GUILESS_MAIN(TestFilter)

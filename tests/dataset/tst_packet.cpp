@@ -1,4 +1,5 @@
 #include "dataset/packet/DataPacket.h"
+#include "dataset/packet/ValueText.h"
 #include "system/Error.h"
 
 #include <QDate>
@@ -76,6 +77,12 @@ private slots:
     void xmlKeepsWhitespaceInAttributes();
     void xmlRefusesWhatItCannotHold_data();
     void xmlRefusesWhatItCannotHold();
+    void typesAndWidthsSurvive_data();
+    void typesAndWidthsSurvive();
+    void binaryKeepsAnyUtf16Text_data();
+    void binaryKeepsAnyUtf16Text();
+    void version1IsStillRead();
+    void duplicateAmongManyFieldsIsFound();
 };
 
 void PacketTest::roundTrip_data()
@@ -233,7 +240,13 @@ void PacketTest::damagedPacketIsRefused_data()
     QTest::newRow("too short") << "too_short.db" << damaged + "the file ends too early";
     QTest::newRow("bad crc") << "bad_crc.db" << damaged + "its checksum does not match";
     QTest::newRow("unknown version")
-        << "bad_version.db" << damaged + "version 2 of the binary form is not known";
+        << "bad_version.db" << damaged + "version 3 of the binary form is not known";
+    QTest::newRow("version 1 with a lone surrogate")
+        << "version1_lone_surrogate.db" << damaged + "record 1 holds text that is not valid UTF-8";
+    QTest::newRow("version 1 with a sized integer")
+        << "version1_integer_size.db" << damaged + "field type 7 is not known";
+    QTest::newRow("surrogate pair written in halves")
+        << "split_surrogate_pair.db" << damaged + "record 1 holds text that is not valid UTF-8";
     QTest::newRow("text length beyond the end")
         << "long_text_length.db" << damaged + "a length reaches beyond the end of the file";
     QTest::newRow("record count beyond the end")
@@ -334,7 +347,7 @@ void PacketTest::xmlHandWrittenPacketIsRead()
 {
     const TableData table = readPacket(fixture("handwritten.xml"));
     QCOMPARE(table.fieldCount(), 4);
-    QCOMPARE(table.fields()[2], (FieldDef{QStringLiteral("Nr"), FieldType::Integer, 0}));
+    QCOMPARE(table.fields()[2], (FieldDef{QStringLiteral("Nr"), FieldType::Integer, 0, 4}));
     QCOMPARE(table.idCount(), RecordId(3));
     QCOMPARE(table.text(0, 0), u"Haus");
     QCOMPARE(table.value(0, 2), QVariant::fromValue(qint64(7)));
@@ -358,16 +371,21 @@ void PacketTest::xmlRefusesWhatItCannotHold_data()
     QTest::addColumn<QString>("fieldName");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("binaryHoldsIt");
-    const QString badText = QStringLiteral("The XML form cannot hold the text of field \"Deu\": it "
-                                           "contains a character that XML cannot hold");
-    QTest::newRow("control character") << "Deu" << QStringLiteral("a\x01\x1F") << badText << true;
-    QTest::newRow("U+FFFF") << "Deu" << QString(QChar(0xFFFF)) << badText << true;
-    // No UTF-8 holds a lone surrogate either: the binary form writes U+FFFD for it.
-    QTest::newRow("lone surrogate") << "Deu" << QString(QChar(0xD800)) << badText << false;
-    QTest::newRow("blank in field name")
-        << "Deu Wort" << QStringLiteral("x")
-        << "The XML form cannot hold the field name \"Deu Wort\"" << true;
+    const QString badText = QStringLiteral("The XML form cannot hold record 2: its field \"%1\" "
+                                           "holds the character %2, which XML cannot carry");
+    QTest::newRow("control character")
+        << "Deu" << QStringLiteral("a\x01\x1F") << badText.arg("Deu", "U+0001");
+    QTest::newRow("escape") << "Rus" << QStringLiteral("\x1B[0m") << badText.arg("Rus", "U+001B");
+    QTest::newRow("U+FFFE") << "Deu" << QString(QChar(0xFFFE)) << badText.arg("Deu", "U+FFFE");
+    QTest::newRow("U+FFFF") << "Deu" << QStringLiteral("x\uFFFF") << badText.arg("Deu", "U+FFFF");
+    QTest::newRow("lone high surrogate")
+        << "Deu" << QString(QChar(0xD800)) << badText.arg("Deu", "U+D800");
+    QTest::newRow("lone low surrogate")
+        << "Deu" << QStringLiteral("a") + QChar(0xDC00) << badText.arg("Deu", "U+DC00");
+    QTest::newRow("reversed pair")
+        << "Deu" << QString(QChar(0xDE00)) + QChar(0xD83D) << badText.arg("Deu", "U+DE00");
+    QTest::newRow("blank in field name") << "Deu Wort" << QStringLiteral("x")
+                                         << "The XML form cannot hold the field name \"Deu Wort\"";
 }
 
 void PacketTest::xmlRefusesWhatItCannotHold()
@@ -375,17 +393,120 @@ void PacketTest::xmlRefusesWhatItCannotHold()
     QFETCH(QString, fieldName);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    QFETCH(bool, binaryHoldsIt);
-    TableData table({{fieldName, FieldType::String, 10}});
-    table.setText(table.appendRecord(), 0, text);
+    TableData table(
+        {{fieldName, FieldType::String, 10}, {QStringLiteral("Rus"), FieldType::String, 10}});
+    if (fieldName == QStringLiteral("Rus"))
+        table = TableData(
+            {{QStringLiteral("Deu"), FieldType::String, 10}, {fieldName, FieldType::String, 10}});
+    const int field = table.findField(fieldName);
+    table.setText(table.appendRecord(), field, u"gut");
+    table.setText(table.appendRecord(), field, text);
     try {
         writePacket(table, PacketForm::Xml);
         QFAIL("written");
     } catch (const Error &e) {
         QCOMPARE(e.message(), message);
     }
+    // The binary form holds every text as it is.
     const TableData back = readPacket(writePacket(table, PacketForm::Binary));
-    QCOMPARE(back.text(0, 0) == text, binaryHoldsIt);
+    QCOMPARE(back.text(1, field), QStringView(text));
+}
+
+void PacketTest::typesAndWidthsSurvive_data()
+{
+    QTest::addColumn<PacketForm>("form");
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("value");
+    for (PacketForm form : {PacketForm::Binary, PacketForm::Xml}) {
+        const auto row = [form](const char *type, int width, const char *value) {
+            QTest::addRow("%s: %s, width %d", formName(form), type, width)
+                << form << QString::fromLatin1(type) << width << QString::fromLatin1(value);
+        };
+        row("i2", 0, "-32768");
+        row("i2", 5, "32767");
+        row("i4", 0, "-2147483648");
+        row("i4", 11, "2147483647");
+        row("i8", 0, "-9223372036854775808");
+        row("i8", 20, "7");
+        row("string", 15, "Haus");
+        row("string", 0, "");
+        row("r8", 8, "0.5");
+        row("boolean", 0, "TRUE");
+        row("date", 0, "20240229");
+        row("time", 0, "23:59:59.999");
+        row("dateTime", 0, "19991231T23:59:58.007");
+    }
+}
+
+void PacketTest::typesAndWidthsSurvive()
+{
+    QFETCH(PacketForm, form);
+    QFETCH(QString, typeName);
+    QFETCH(int, width);
+    QFETCH(QString, value);
+    const QString widthAttribute = width ? QStringLiteral(" WIDTH=\"%1\"").arg(width) : QString();
+    const QByteArray xml = QStringLiteral("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\">"
+                                          "<METADATA><FIELDS><FIELD attrname=\"Wert\" "
+                                          "fieldtype=\"%1\"%2/></FIELDS></METADATA><ROWDATA>"
+                                          "<ROW Wert=\"%3\"/></ROWDATA></DATAPACKET>")
+                               .arg(typeName, widthAttribute, value)
+                               .toUtf8();
+    const TableData read = readPacket(xml);
+    const TableData back = readPacket(writePacket(read, form));
+    QCOMPARE(back.fields(), read.fields());
+    QCOMPARE(ValueText::typeName(back.fields()[0].type, back.fields()[0].integerBytes), typeName);
+    QCOMPARE(back.fields()[0].width, width);
+    QCOMPARE(ValueText::fieldText(back, 0, 0), value);
+    if (form == PacketForm::Xml) {
+        const QByteArray written = writePacket(read, form);
+        QVERIFY2(written.contains(QStringLiteral("fieldtype=\"%1\"").arg(typeName).toUtf8()),
+                 written.constData());
+    }
+}
+
+void PacketTest::binaryKeepsAnyUtf16Text_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lone high surrogate at the end") << QStringLiteral("Haus") + QChar(0xD83D);
+    QTest::newRow("lone low surrogate first") << QString(QChar(0xDE00)) + QStringLiteral("x");
+    QTest::newRow("two high surrogates") << QString(QChar(0xD800)) + QChar(0xDBFF);
+    QTest::newRow("reversed pair") << QString(QChar(0xDE00)) + QChar(0xD83D);
+    QTest::newRow("lone surrogate before a pair")
+        << QString(QChar(0xD800)) + QStringLiteral("\U0001F600");
+    QTest::newRow("pair") << QStringLiteral("\U0001F600");
+    QTest::newRow("controls, U+FFFE, U+FFFF") << QStringLiteral("\x01\x1B\uFFFE\uFFFF\0");
+}
+
+void PacketTest::binaryKeepsAnyUtf16Text()
+{
+    QFETCH(QString, text);
+    TableData table = dictionary({{"Haus", "дом"}});
+    table.setText(0, 1, text);
+    const TableData back = readPacket(writePacket(table, PacketForm::Binary));
+    QCOMPARE(back.text(0, 1), QStringView(text));
+}
+
+void PacketTest::version1IsStillRead()
+{
+    const TableData table = readPacket(fixture("version1.db"));
+    QCOMPARE(table.fields()[0], (FieldDef{QStringLiteral("Deu"), FieldType::String, 20}));
+    QCOMPARE(table.text(0, 0), u"Haus");
+    QCOMPARE(table.text(0, 1), u"дом");
+}
+
+void PacketTest::duplicateAmongManyFieldsIsFound()
+{
+    // Thousands of fields, the last a duplicate of the first in another case: the check
+    // finds it through a hash, not by comparing each name with all before it.
+    QVector<FieldDef> fields;
+    for (int i = 0; i < 20000; ++i)
+        fields.append({QStringLiteral("Feld%1").arg(i), FieldType::String, 1});
+    const QByteArray good = writePacket(TableData(fields), PacketForm::Binary);
+    QCOMPARE(readPacket(good).fieldCount(), 20000);
+    fields.last().name = QStringLiteral("FELD0");
+    QCOMPARE(readError(writePacket(TableData(fields), PacketForm::Binary)),
+             QStringLiteral("The data packet is damaged: field \"FELD0\" is defined twice"));
 }
 
 QTEST_GUILESS_MAIN(PacketTest)

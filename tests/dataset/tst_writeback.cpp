@@ -1,5 +1,10 @@
 #include "DictionaryFixture.h"
+#include "common/FileSizeLimit.h"
+#include "dataset/DataFile.h"
 #include "dataset/packet/DataPacket.h"
+#include "dataset/packet/ValueText.h"
+#include "system/AtomicFile.h"
+#include "system/ProgramFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -7,10 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <sys/file.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace sorvane;
@@ -70,38 +74,33 @@ void changeFirstRecord(ClientDataSet &set)
     set.post();
 }
 
-// Lets writes beyond a size fail with "File too large", which no permission bypasses.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
-
 bool runsAsRoot()
 {
     return ::geteuid() == 0;
 }
+
+// A folder's permissions for the time of a test; restored afterwards, so that it can be
+// removed.
+class FolderPermissions {
+public:
+    FolderPermissions(const QString &folder, QFile::Permissions permissions)
+        : m_folder(folder), m_old(QFile::permissions(folder))
+    {
+        QFile::setPermissions(folder, permissions);
+    }
+    ~FolderPermissions() { QFile::setPermissions(m_folder, m_old); }
+
+private:
+    QString m_folder;
+    QFile::Permissions m_old;
+};
 
 } // namespace
 
 class WriteBackTest : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { ProgramFiles::setDirectory(QString()); }
     void formFollowsFileName_data();
     void formFollowsFileName();
     void untouchedFileIsNotRewritten_data();
@@ -117,6 +116,19 @@ private slots:
     void lockedFile();
     void readOnlyTarget();
     void readOnlyDirectoryRewritesInPlace();
+    void rewriteInPlaceWithoutRoomForACopyIsRefused();
+    void damagedFileNamesTheNewestRecoveryCopy();
+    void leftoverTemporariesAreRemoved();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void hugeFileIsRefused();
+    void changeByAnotherProgramIsKept_data();
+    void changeByAnotherProgramIsKept();
+    void conflictIsKeptOnceAcrossRetries();
+    void unstorableTextIsRefused_data();
+    void unstorableTextIsRefused();
+    void integerKeepsItsSize_data();
+    void integerKeepsItsSize();
     void permissionsAndLinksAreKept();
     void ownerIsKept();
 };
@@ -343,8 +355,6 @@ void WriteBackTest::lockedFile()
 
 void WriteBackTest::readOnlyTarget()
 {
-    if (runsAsRoot())
-        QSKIP("permission bits do not stop root");
     DictionaryFile file;
     QFile::setPermissions(file.path, QFile::ReadOwner);
     ClientDataSet set("Table1");
@@ -359,17 +369,265 @@ void WriteBackTest::readOnlyTarget()
 
 void WriteBackTest::readOnlyDirectoryRewritesInPlace()
 {
-    if (runsAsRoot())
-        QSKIP("permission bits do not stop root");
     DictionaryFile file;
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
     ClientDataSet set("Table1");
     set.setFileName(file.path);
     set.open();
     changeFirstRecord(set);
-    QFile::setPermissions(file.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const FolderPermissions readOnly(file.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     set.close();
-    QFile::setPermissions(file.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(readPacket(readFile(file.path)).text(0, 1), QStringView(u"здание"));
+    // The copy that guarded the rewrite is gone once the file is whole.
+    QCOMPARE(QDir(recovery.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void WriteBackTest::rewriteInPlaceWithoutRoomForACopyIsRefused()
+{
+    DictionaryFile file;
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
+    ClientDataSet set("Table1");
+    set.setFileName(file.path);
+    set.open();
+    for (int i = 0; i < 200; ++i) {
+        set.append();
+        set.setValue(0, QStringLiteral("Wort%1").arg(i));
+        set.post();
+    }
+    const FolderPermissions readOnly(file.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    {
+        // No copy of the new content fits anywhere: the file is not touched.
+        FileSizeLimit limit(rlim_t(file.content.size()));
+        QCOMPARE(errorOf([&] { set.close(); }),
+                 QStringLiteral("Cannot create file \"%1\". Permission denied").arg(file.path));
+    }
+    QCOMPARE(readFile(file.path), file.content);
+    QCOMPARE(QDir(recovery.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(set.active());
+    set.close();
+    QCOMPARE(deuOfFile(file.path).size(), 203);
+}
+
+void WriteBackTest::damagedFileNamesTheNewestRecoveryCopy()
+{
+    DictionaryFile file;
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
+    ClientDataSet set("Table1");
+    set.setFileName(file.path);
+    writeFile(file.path, file.content.left(file.content.size() / 2));
+    const QString damaged =
+        QStringLiteral("The data packet is damaged: its checksum does not match");
+    QCOMPARE(errorOf([&] { set.open(); }), damaged);
+    for (const char *name :
+         {"words.recovered-20261210-100000.db", "words.recovered-20261211-090000.db",
+          "other.recovered-20261212-100000.db"})
+        writeFile(recovery.filePath(name), file.content);
+    QCOMPARE(errorOf([&] { set.open(); }),
+             damaged + QStringLiteral(". The newest recovery copy of this dictionary is \"%1\"")
+                           .arg(recovery.filePath("words.recovered-20261211-090000.db")));
+}
+
+void WriteBackTest::leftoverTemporariesAreRemoved()
+{
+    DictionaryFile file;
+    const QString abandoned = file.dir.filePath(".words.db.Ab12Cd");
+    const QString running = file.dir.filePath(".words.db.Xy34Zw");
+    const QString unrelated = file.dir.filePath(".other.db.Ab12Cd");
+    for (const QString &path : {abandoned, running, unrelated})
+        writeFile(path, QByteArray(1000, 'x'));
+    // Another write-back still holds its temporary file: it is left alone.
+    QFile other(running);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+    QCOMPARE(AtomicFile::leftovers(file.path), QStringList{abandoned});
+
+    ClientDataSet set("Table1");
+    set.setFileName(file.path);
+    set.open();
+    changeFirstRecord(set);
+    set.close();
+    QVERIFY(!QFile::exists(abandoned));
+    QVERIFY(QFile::exists(running));
+    QVERIFY(QFile::exists(unrelated));
+}
+
+void WriteBackTest::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo"
+                          << "Not a regular file";
+    QTest::newRow("link to a device") << "/dev/zero"
+                                      << "Not a regular file";
+    QTest::newRow("directory") << "folder"
+                               << "Is a directory";
+}
+
+void WriteBackTest::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600) == 0);
+    QVERIFY(QDir().mkdir(dir.filePath("folder")));
+    const QString path = dir.filePath("words.db");
+    QVERIFY(QFile::link(target.startsWith('/') ? target : dir.filePath(target), path));
+    ClientDataSet set("Table1");
+    set.setFileName(path);
+    QCOMPARE(errorOf([&] { set.open(); }),
+             QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+    QVERIFY(!set.active());
+}
+
+void WriteBackTest::hugeFileIsRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.db");
+    QFile huge(path);
+    // Sparse: it takes no room on the disk.
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(DataFile::maximumSize + 1));
+    huge.close();
+    ClientDataSet set("Table1");
+    set.setFileName(path);
+    QCOMPARE(errorOf([&] { set.open(); }),
+             QStringLiteral("Cannot open file \"%1\". File too large").arg(path));
+}
+
+void WriteBackTest::changeByAnotherProgramIsKept_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("binary") << "words.db";
+    QTest::newRow("xml") << "words.xml";
+}
+
+void WriteBackTest::changeByAnotherProgramIsKept()
+{
+    QFETCH(QString, name);
+    DictionaryFile file(name, formForFileName(name));
+    ClientDataSet set("Table1");
+    QStringList kept;
+    connect(&set, &ClientDataSet::conflictKept, this, [&kept](const QString &c) { kept << c; });
+    set.setFileName(file.path);
+    set.open();
+    // Another program replaces the file meanwhile.
+    const QByteArray theirs = writePacket(dictionary({"Tür=дверь"}), formForFileName(name));
+    QVERIFY(AtomicFile::write(file.path, theirs));
+    changeFirstRecord(set);
+    set.close();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(QFileInfo(kept.first()).absolutePath(), file.dir.path());
+    const QString stem = QFileInfo(name).completeBaseName();
+    const QString suffix = QFileInfo(name).suffix();
+    QVERIFY2(QFileInfo(kept.first()).fileName().startsWith(stem + ".conflict-") &&
+                 kept.first().endsWith("." + suffix),
+             qPrintable(kept.first()));
+    QCOMPARE(readFile(kept.first()), theirs);
+    QCOMPARE(deuOfFile(file.path), QStringList({"Haus", "Baum", "Apfel"}));
+
+    // Written once, the file is ours again: the next write keeps no copy.
+    set.open();
+    changeFirstRecord(set);
+    set.close();
+    QCOMPARE(kept.size(), 1);
+}
+
+void WriteBackTest::conflictIsKeptOnceAcrossRetries()
+{
+    DictionaryFile file;
+    ClientDataSet set("Table1");
+    QStringList kept;
+    connect(&set, &ClientDataSet::conflictKept, this, [&kept](const QString &c) { kept << c; });
+    set.setFileName(file.path);
+    set.open();
+    QVERIFY(
+        AtomicFile::write(file.path, writePacket(dictionary({"Tür=дверь"}), PacketForm::Binary)));
+    changeFirstRecord(set);
+    QFile other(file.path);
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    QCOMPARE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+    QVERIFY(!errorOf([&] { set.close(); }).isEmpty());
+    ::flock(other.handle(), LOCK_UN);
+    set.close();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(QDir(file.dir.path()).entryList({"words.conflict-*"}, QDir::Files).size(), 1);
+}
+
+void WriteBackTest::unstorableTextIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString refused =
+        QStringLiteral("Field 'Rus' cannot hold the character %1: the dictionary file cannot "
+                       "store it");
+    QTest::newRow("control character") << QStringLiteral("до\x01м") << refused.arg("U+0001");
+    QTest::newRow("NUL") << QString(QChar(0)) << refused.arg("U+0000");
+    QTest::newRow("U+FFFE") << QStringLiteral("\uFFFE") << refused.arg("U+FFFE");
+    QTest::newRow("U+FFFF") << QStringLiteral("дом\uFFFF") << refused.arg("U+FFFF");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD83D)) << refused.arg("U+D83D");
+    QTest::newRow("tab and line breaks") << QStringLiteral("a\tb\nc\rd") << QString();
+    QTest::newRow("pair beyond the basic plane") << QStringLiteral("\U0001F600") << QString();
+}
+
+void WriteBackTest::unstorableTextIsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    DictionaryFile file(QStringLiteral("words.xml"), PacketForm::Xml);
+    ClientDataSet set("Table1");
+    set.setFileName(file.path);
+    set.open();
+    set.first();
+    QCOMPARE(errorOf([&] { set.setValue(1, text); }), message);
+    if (!message.isEmpty()) {
+        QCOMPARE(set.state(), ClientDataSet::State::Browse);
+        return;
+    }
+    set.post();
+    set.close();
+    QCOMPARE(readPacket(readFile(file.path)).text(0, 1), QStringView(text));
+}
+
+void WriteBackTest::integerKeepsItsSize_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("i2 highest") << "i2" << qint64(32767) << true;
+    QTest::newRow("i2 beyond") << "i2" << qint64(32768) << false;
+    QTest::newRow("i2 lowest") << "i2" << qint64(-32768) << true;
+    QTest::newRow("i4 beyond") << "i4" << qint64(-2147483649LL) << false;
+    QTest::newRow("i4 highest") << "i4" << qint64(2147483647) << true;
+    QTest::newRow("i8") << "i8" << (qint64(1) << 62) << true;
+}
+
+void WriteBackTest::integerKeepsItsSize()
+{
+    QFETCH(QString, type);
+    QFETCH(qint64, value);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    for (const QString &name : {QStringLiteral("n.xml"), QStringLiteral("n.db")}) {
+        const QString path = dir.filePath(name);
+        const QByteArray xml = QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                                              "<FIELD attrname=\"Nr\" fieldtype=\"%1\"/>"
+                                              "</FIELDS></METADATA><ROWDATA><ROW Nr=\"1\"/>"
+                                              "</ROWDATA></DATAPACKET>")
+                                   .arg(type)
+                                   .toUtf8();
+        writeFile(path, writePacket(readPacket(xml), formForFileName(name)));
+        ClientDataSet set("Table1");
+        set.setFileName(path);
+        set.open();
+        QCOMPARE(errorOf([&] { set.setValue(0, QString::number(value)); }).isEmpty(), accepted);
+        set.post();
+        set.close();
+        const TableData back = readPacket(readFile(path));
+        QCOMPARE(ValueText::typeName(back.fields()[0].type, back.fields()[0].integerBytes), type);
+        QCOMPARE(back.value(0, 0).toLongLong(), accepted ? value : 1);
+    }
 }
 
 void WriteBackTest::permissionsAndLinksAreKept()

@@ -297,8 +297,6 @@ private slots:
 
     void readOnlyFileRefusesWrites()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes read-only files; the refusal cannot be shown");
         put("[START]\r\nCountStart=1\r\n");
         QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner));
         IniFile ini(path());

@@ -1,15 +1,19 @@
+#include "common/FileSizeLimit.h"
 #include "system/AtomicFile.h"
 #include "system/FileError.h"
 #include "system/TextFile.h"
 #include "system/Windows1251.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 using namespace sorvane;
+using sorvane::test::FileSizeLimit;
 
 namespace {
 
@@ -129,8 +133,6 @@ private slots:
 
     void readOnlyDirectoryKeepsTheOldFile()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only directories; the refusal cannot be shown");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("CFG.ini"));
         putFile(path, "[START]\r\nCountStart=3\r\n");
@@ -142,6 +144,46 @@ private slots:
         QVERIFY(!written);
         QVERIFY(!systemText.isEmpty());
         QCOMPARE(contentOf(path), QByteArray("[START]\r\nCountStart=3\r\n"));
+    }
+
+    void failedRewriteInPlaceNamesTheCompleteCopy()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString path = dir.filePath(QStringLiteral("words.db"));
+        putFile(path, "old");
+        const QByteArray bytes(4096, 'n');
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const auto reopen = qScopeGuard([&] {
+            QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+        });
+        // The disk fills up right after the copy was written.
+        std::optional<FileSizeLimit> full;
+        const QString copy = elsewhere.filePath(QStringLiteral("copy"));
+        const auto safetyCopy = [&] {
+            putFile(copy, bytes);
+            full.emplace(100);
+            return copy;
+        };
+        try {
+            AtomicFile::replace(path, bytes, safetyCopy);
+            QFAIL("the write did not fail");
+        } catch (const FileError &error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot create file \"%1\". File too large. The new content "
+                                    "is kept whole in \"%2\"")
+                         .arg(path, copy));
+        }
+        full.reset();
+        QCOMPARE(contentOf(copy), bytes);
+        // Written whole, the file no longer needs the copy.
+        AtomicFile::replace(path, bytes, [&] {
+            putFile(copy, bytes);
+            return copy;
+        });
+        QCOMPARE(contentOf(path), bytes);
+        QVERIFY(!QFile::exists(copy));
     }
 
     void fileErrorTexts_data()

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <optional>
 
 namespace sorvane::filter {
 
@@ -26,7 +27,7 @@ int sign(qint64 difference)
 }
 
 // Both values are non-null and of types that TypeRules::comparable accepts.
-int compareValues(const QVariant &a, ValueType type, const QVariant &b)
+int compareSameType(const QVariant &a, ValueType type, const QVariant &b)
 {
     switch (type) {
     case ValueType::Text:
@@ -195,7 +196,21 @@ QVariant datePart(Function function, const QVariant &value, ValueType type)
 
 } // namespace
 
-Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id)
+// Values of types that do not compare are compared by their text forms, case counting.
+int Evaluator::compareValues(const QVariant &a, ValueType aType, const QVariant &b,
+                             ValueType bType) const
+{
+    if (TypeRules::comparable(aType, bType))
+        return compareSameType(a, aType, b);
+    return CaseFold::compare(textOf(a), textOf(b));
+}
+
+QString Evaluator::textOf(const QVariant &value) const
+{
+    return ValueConversion::textOf(value, m_decimalSeparator);
+}
+
+Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id) const
 {
     switch (node.kind) {
     case NodeKind::TextMatch:
@@ -235,7 +250,7 @@ Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id
     }
 }
 
-QVariant Evaluator::value(const ExprNode &node, const TableData &table, RecordId id)
+QVariant Evaluator::value(const ExprNode &node, const TableData &table, RecordId id) const
 {
     switch (node.kind) {
     case NodeKind::Field:
@@ -255,16 +270,17 @@ QVariant Evaluator::value(const ExprNode &node, const TableData &table, RecordId
     }
 }
 
-Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id)
+Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id) const
 {
     const QVariant a = value(*node.children[0], table, id);
     const QVariant b = value(*node.children[1], table, id);
     if (a.isNull() || b.isNull())
         return Truth::Unknown;
-    return truthOf(holds(node.compare, compareValues(a, node.children[0]->type, b)));
+    return truthOf(
+        holds(node.compare, compareValues(a, node.children[0]->type, b, node.children[1]->type)));
 }
 
-Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id)
+Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id) const
 {
     QString text;
     QStringView subject;
@@ -276,7 +292,7 @@ Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id)
         const QVariant left = value(*node.children[0], table, id);
         if (left.isNull())
             return Truth::Unknown;
-        text = left.toString();
+        text = textOf(left);
         subject = text;
     }
     if (node.pattern)
@@ -284,10 +300,10 @@ Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id)
     const QVariant pattern = value(*node.children[1], table, id);
     if (pattern.isNull())
         return Truth::Unknown;
-    return truthOf(LikePattern(pattern.toString(), false, false).matches(subject));
+    return truthOf(LikePattern(textOf(pattern), false, false).matches(subject));
 }
 
-Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id)
+Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id) const
 {
     const QVariant v = value(*node.children.front(), table, id);
     if (v.isNull())
@@ -297,13 +313,14 @@ Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id)
         const QVariant element = value(*node.children[i], table, id);
         if (element.isNull())
             unknown = true;
-        else if (compareValues(v, node.children.front()->type, element) == 0)
+        else if (compareValues(v, node.children.front()->type, element, node.children[i]->type) ==
+                 0)
             return Truth::True;
     }
     return unknown ? Truth::Unknown : Truth::False;
 }
 
-QVariant Evaluator::arithmetic(const ExprNode &node, const TableData &table, RecordId id)
+QVariant Evaluator::arithmetic(const ExprNode &node, const TableData &table, RecordId id) const
 {
     QVariant result = value(*node.children[0], table, id);
     ValueType type = node.children[0]->type;
@@ -320,7 +337,7 @@ QVariant Evaluator::arithmetic(const ExprNode &node, const TableData &table, Rec
     return result;
 }
 
-QVariant Evaluator::function(const ExprNode &node, const TableData &table, RecordId id)
+QVariant Evaluator::function(const ExprNode &node, const TableData &table, RecordId id) const
 {
     const auto argument = [&](std::size_t index) {
         return index < node.children.size() ? value(*node.children[index], table, id) : QVariant();
@@ -331,26 +348,30 @@ QVariant Evaluator::function(const ExprNode &node, const TableData &table, Recor
         return {};
     switch (node.function) {
     case Function::Upper:
-        return first.toString().toUpper();
+        return textOf(first).toUpper();
     case Function::Lower:
-        return first.toString().toLower();
+        return textOf(first).toLower();
     case Function::Trim:
     case Function::TrimLeft:
     case Function::TrimRight: {
         const QVariant characters = argument(1);
         if (node.children.size() > 1 && characters.isNull())
             return {};
-        return trim(first.toString(), node.function, characters);
+        return trim(textOf(first), node.function,
+                    characters.isNull() ? characters : QVariant(textOf(characters)));
     }
     case Function::Substring: {
-        const QVariant start = argument(1);
-        const QVariant length = argument(2);
-        if ((node.children.size() > 1 && start.isNull()) ||
-            (node.children.size() > 2 && length.isNull()))
+        const QString text = textOf(first);
+        const auto numberAt = [&](std::size_t index, double missing) -> std::optional<double> {
+            if (index >= node.children.size())
+                return missing;
+            return ValueConversion::numberOf(argument(index), m_decimalSeparator);
+        };
+        const auto start = numberAt(1, 1.0);
+        const auto length = numberAt(2, double(text.size()));
+        if (!start || !length)
             return {};
-        const QString text = first.toString();
-        return substring(text, start.isNull() ? 1.0 : start.toDouble(),
-                         length.isNull() ? double(text.size()) : length.toDouble());
+        return substring(text, *start, *length);
     }
     case Function::Year:
     case Function::Month:

@@ -10,15 +10,19 @@ namespace {
 /// A filter text read into its expression tree.
 class CompiledFilter : public FilterCondition {
 public:
-    explicit CompiledFilter(NodePtr root) : m_root(std::move(root)) {}
+    CompiledFilter(NodePtr root, QChar decimalSeparator)
+        : m_root(std::move(root)), m_evaluator(decimalSeparator)
+    {
+    }
 
     bool matches(const TableData &table, RecordId id) const override
     {
-        return Evaluator::truth(*m_root, table, id) == Truth::True;
+        return m_evaluator.truth(*m_root, table, id) == Truth::True;
     }
 
 private:
     NodePtr m_root;
+    Evaluator m_evaluator;
 };
 
 } // namespace
@@ -30,7 +34,7 @@ std::unique_ptr<FilterCondition> compileFilter(const QString &text, const TableD
     if (text.isEmpty())
         return nullptr;
     Parser parser(text, table, options, dataSetName);
-    return std::make_unique<CompiledFilter>(parser.parseFilter());
+    return std::make_unique<CompiledFilter>(parser.parseFilter(), options.decimalSeparator);
 }
 
 } // namespace sorvane::filter

@@ -9,7 +9,8 @@ namespace {
 // The character classes are those of the program's single-byte code page, Windows-1251.
 // Below 128 it agrees with Unicode. Above, only two characters have codes outside
 // 129–254: "Ђ" (128) and "я" (255), which no token may start with; every other character,
-// whether Windows-1251 can represent it or not, starts a word.
+// whether Windows-1251 can represent it or not, starts a word. A character beyond UTF-16's
+// first plane (an emoji) is one character of two units and is never split.
 constexpr char16_t kCode128 = u'\u0402';
 constexpr char16_t kCode255 = u'\u044F';
 
@@ -74,7 +75,7 @@ Token Lexer::next()
             token = readBracketedName();
         else if (c == u'\'')
             token = readText();
-        else if (isDigit(c) || (c == u'-' && !operandEnded()))
+        else if (isDigit(c) || (c == u'-' && !followsWordOrOperand()))
             token = readNumber();
         else
             token = readOperator();
@@ -127,7 +128,7 @@ QString Lexer::readBareWord()
 {
     const qsizetype start = m_pos;
     if (m_pos < m_text.size() && isWordStart(m_text[m_pos])) {
-        ++m_pos;
+        m_pos += m_text[m_pos].isHighSurrogate() && at(m_pos + 1).isLowSurrogate() ? 2 : 1;
         while (m_pos < m_text.size() && isWordPart(m_text[m_pos]))
             ++m_pos;
     }
@@ -346,10 +347,16 @@ Token Lexer::readOperator()
     return make(kind, start);
 }
 
-bool Lexer::operandEnded() const
+// "-" starts a number only where an operand is expected: not after a word (LIKE, IN and
+// IS … NULL are words too), a name, a literal, a number or ")".
+bool Lexer::followsWordOrOperand() const
 {
     switch (m_previous) {
     case TokenKind::Word:
+    case TokenKind::Like:
+    case TokenKind::In:
+    case TokenKind::IsNull:
+    case TokenKind::IsNotNull:
     case TokenKind::BracketedName:
     case TokenKind::Text:
     case TokenKind::Number:

@@ -32,7 +32,7 @@ private:
     bool plainWordAt(qsizetype pos);
     bool endsRun(qsizetype pos) const;
     void indexRuns();
-    bool operandEnded() const;
+    bool followsWordOrOperand() const;
     Token make(TokenKind kind, qsizetype start, QString value = {}) const;
     QChar at(qsizetype pos) const { return pos < m_text.size() ? m_text[pos] : QChar(); }
 

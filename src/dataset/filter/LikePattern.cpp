@@ -7,15 +7,19 @@ namespace sorvane::filter {
 LikePattern::LikePattern(QStringView pattern, bool caseInsensitive, bool partialCompare)
     : m_caseInsensitive(caseInsensitive)
 {
+    if (partialCompare && pattern.size() >= 2 && pattern.endsWith(u'*')) {
+        pattern.chop(1);
+        m_comparedLength = pattern.size();
+    }
     m_pattern = caseInsensitive ? CaseFold::folded(pattern) : pattern.toString();
-    if (partialCompare && m_pattern.size() >= 2 && m_pattern.endsWith(u'*'))
-        m_pattern.back() = u'%';
 }
 
 // Greedy matching that backs up to the last "%" only: linear for the usual patterns,
 // never recursive.
 bool LikePattern::matches(QStringView value) const
 {
+    if (m_comparedLength >= 0)
+        value = value.left(m_comparedLength);
     const char16_t *p = QStringView(m_pattern).utf16();
     const qsizetype m = m_pattern.size();
     const qsizetype n = value.size();

@@ -49,17 +49,6 @@ bool isNonEmptyTextLiteral(const ExprNode &node)
            node.type == ValueType::Text && !node.constant.toString().isEmpty();
 }
 
-bool accepts(const ExprNode &argument, std::initializer_list<ValueType> types)
-{
-    if (argument.type == ValueType::Null)
-        return true;
-    for (ValueType type : types) {
-        if (argument.type == type)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 NodeBuilder::NodeBuilder(const TableData &table, const FilterOptions &options, QString dataSetName)
@@ -72,9 +61,9 @@ void NodeBuilder::typeMismatch()
     throw Error(QStringLiteral("Type mismatch in expression"));
 }
 
-// A number whose characters form no number ("1+2" is one token) can only stand as the
-// text of a text field.
-void NodeBuilder::requireValue(const ExprNode &operand)
+// A number whose characters form no number ("1+2" is one token) joins no arithmetic;
+// elsewhere it stands for its characters.
+void NodeBuilder::requireNumberValue(const ExprNode &operand)
 {
     if (operand.badNumber)
         typeMismatch();
@@ -114,10 +103,13 @@ NodePtr NodeBuilder::number(const Token &number) const
     NodePtr node = makeNode(NodeKind::Constant, ValueType::Number);
     node->origin = ConstantOrigin::Number;
     node->written = number.value;
-    if (const auto value = ValueConversion::toNumber(number.value, m_options.decimalSeparator))
+    if (const auto value = ValueConversion::toNumber(number.value, m_options.decimalSeparator)) {
         node->constant = *value;
-    else
+    } else {
+        node->type = ValueType::Text;
+        node->constant = number.value;
         node->badNumber = true;
+    }
     return node;
 }
 
@@ -135,9 +127,11 @@ NodePtr NodeBuilder::boolean(bool value) const
 
 // Functions: UPPER, LOWER (whole Unicode), TRIM, TRIMLEFT, TRIMRIGHT (blanks, or the
 // characters of a second argument) and SUBSTRING(text, start from 1 [, length]) work on
-// texts; YEAR … SECOND, DATE and TIME take a date, time or date-time, or a text read as
-// one (null when it is none); GETDATE is the moment of evaluation. Arguments beyond those
-// are read and ignored. A NULL argument gives a null result.
+// the text form of their first argument, whatever its type; a start or length that is no
+// number makes the result null. YEAR … SECOND, DATE and TIME take a date, time or
+// date-time, or a text read as one (null when it is none); GETDATE is the moment of
+// evaluation. Arguments beyond those are read and ignored. A NULL argument gives a null
+// result. Only a call without arguments is refused.
 NodePtr NodeBuilder::function(Function function, std::vector<NodePtr> arguments) const
 {
     const bool needsArgument = function != Function::GetDate && function != Function::CountAll;
@@ -145,32 +139,15 @@ NodePtr NodeBuilder::function(Function function, std::vector<NodePtr> arguments)
         typeMismatch();
     NodePtr node = makeNode(NodeKind::Function, ValueType::Null);
     node->function = function;
-    for (NodePtr &argument : arguments) {
-        requireValue(*argument);
+    for (NodePtr &argument : arguments)
         join(*node, std::move(argument));
-    }
-    const auto argumentIs = [&](std::size_t index, std::initializer_list<ValueType> types) {
-        if (index < node->children.size() && !accepts(*node->children[index], types))
-            typeMismatch();
-    };
-    const auto dateParts = {ValueType::Date, ValueType::Time, ValueType::DateTime, ValueType::Text};
     switch (function) {
     case Function::Upper:
     case Function::Lower:
-        argumentIs(0, {ValueType::Text});
-        node->type = ValueType::Text;
-        break;
     case Function::Trim:
     case Function::TrimLeft:
     case Function::TrimRight:
-        argumentIs(0, {ValueType::Text});
-        argumentIs(1, {ValueType::Text});
-        node->type = ValueType::Text;
-        break;
     case Function::Substring:
-        argumentIs(0, {ValueType::Text});
-        argumentIs(1, {ValueType::Number});
-        argumentIs(2, {ValueType::Number});
         node->type = ValueType::Text;
         break;
     case Function::Year:
@@ -179,15 +156,12 @@ NodePtr NodeBuilder::function(Function function, std::vector<NodePtr> arguments)
     case Function::Hour:
     case Function::Minute:
     case Function::Second:
-        argumentIs(0, dateParts);
         node->type = ValueType::Number;
         break;
     case Function::Date:
-        argumentIs(0, {ValueType::Date, ValueType::DateTime, ValueType::Text});
         node->type = ValueType::Date;
         break;
     case Function::Time:
-        argumentIs(0, {ValueType::Time, ValueType::DateTime, ValueType::Text});
         node->type = ValueType::Time;
         break;
     case Function::GetDate:
@@ -221,8 +195,8 @@ NodePtr NodeBuilder::startChain(NodeKind kind, NodePtr first) const
 void NodeBuilder::extendArithmetic(ExprNode &chain, ArithmeticOp op, NodePtr right) const
 {
     if (chain.children.size() == 1)
-        requireValue(*chain.children.front());
-    requireValue(*right);
+        requireNumberValue(*chain.children.front());
+    requireNumberValue(*right);
     const auto type = TypeRules::arithmetic(chain.type, op, right->type);
     if (!type)
         typeMismatch();
@@ -244,7 +218,8 @@ NodePtr NodeBuilder::negation(NodePtr operand) const
 }
 
 // A literal or number compared directly with a field takes the field's type: with a text
-// field the number 5 is the text 5.
+// field the number 5 is the text 5. One that is no value of that type ('abc' with a number
+// field) keeps its own, and the two are compared by their text forms.
 void NodeBuilder::adoptFieldType(const ExprNode &field, ExprNode &literal) const
 {
     if (field.kind != NodeKind::Field || literal.kind != NodeKind::Constant ||
@@ -254,7 +229,7 @@ void NodeBuilder::adoptFieldType(const ExprNode &field, ExprNode &literal) const
         literal.origin == ConstantOrigin::Number ? literal.written : literal.constant.toString();
     const auto value = ValueConversion::fromText(source, field.type, m_options.decimalSeparator);
     if (!value)
-        typeMismatch();
+        return;
     literal.constant = *value;
     literal.type = field.type;
     literal.badNumber = false;
@@ -262,7 +237,9 @@ void NodeBuilder::adoptFieldType(const ExprNode &field, ExprNode &literal) const
 
 // "=" and "<>" with NULL are the IS NULL tests. A text field against a non-empty text
 // literal is the comparison that ignores case and reads a trailing "*"; every other
-// comparison counts case, and orders texts as CaseFold::compare does.
+// comparison counts case, and orders texts as CaseFold::compare does. Operands of types
+// that do not compare with each other (a text with a number, a date or True) are not
+// refused: they are compared by their text forms (see Evaluator).
 NodePtr NodeBuilder::comparison(NodePtr left, CompareOp op, NodePtr right)
 {
     const bool equality = op == CompareOp::Equal || op == CompareOp::NotEqual;
@@ -275,10 +252,6 @@ NodePtr NodeBuilder::comparison(NodePtr left, CompareOp op, NodePtr right)
     } else {
         adoptFieldType(*left, *right);
         adoptFieldType(*right, *left);
-        requireValue(*left);
-        requireValue(*right);
-        if (!TypeRules::comparable(left->type, right->type))
-            typeMismatch();
     }
     if (equality) {
         const bool fieldLeft = isTextField(*left) && isNonEmptyTextLiteral(*right);
@@ -313,17 +286,14 @@ NodePtr NodeBuilder::like(NodePtr left, NodePtr right)
     }
     adoptFieldType(*left, *right);
     adoptFieldType(*right, *left);
-    requireValue(*left);
-    requireValue(*right);
-    if (left->type != ValueType::Text || right->type != ValueType::Text)
-        typeMismatch();
     if (right->kind == NodeKind::Constant) {
         const bool fieldWithLiteral = isTextField(*left) && isNonEmptyTextLiteral(*right);
-        node->pattern = std::make_unique<LikePattern>(right->constant.toString(),
-                                                      fieldWithLiteral && m_options.caseInsensitive,
-                                                      fieldWithLiteral && m_options.partialCompare);
+        node->pattern = std::make_unique<LikePattern>(
+            ValueConversion::textOf(right->constant, m_options.decimalSeparator),
+            fieldWithLiteral && m_options.caseInsensitive,
+            fieldWithLiteral && m_options.partialCompare);
     }
-    if (left->kind == NodeKind::Field)
+    if (isTextField(*left))
         node->field = left->field;
     join(*node, std::move(left));
     join(*node, std::move(right));
@@ -339,10 +309,10 @@ NodePtr NodeBuilder::isNull(NodePtr operand, bool negated) const
 }
 
 // IN holds when the value equals one of the list's values, as "=" between two fields
-// does: case counts and "*" is an ordinary character. A null never equals anything.
+// does: case counts, "*" is an ordinary character, and values of types that do not compare
+// are compared by their text forms. A null never equals anything.
 NodePtr NodeBuilder::startIn(NodePtr operand) const
 {
-    requireValue(*operand);
     NodePtr node = makeNode(NodeKind::In, ValueType::Boolean);
     join(*node, std::move(operand));
     return node;
@@ -350,13 +320,7 @@ NodePtr NodeBuilder::startIn(NodePtr operand) const
 
 void NodeBuilder::extendIn(ExprNode &in, NodePtr element) const
 {
-    const ExprNode &operand = *in.children.front();
-    if (!element->isNullConstant() && !operand.isNullConstant()) {
-        adoptFieldType(operand, *element);
-        requireValue(*element);
-        if (!TypeRules::comparable(operand.type, element->type))
-            typeMismatch();
-    }
+    adoptFieldType(*in.children.front(), *element);
     join(in, std::move(element));
 }
 

@@ -41,7 +41,7 @@ public:
 private:
     void adoptFieldType(const ExprNode &field, ExprNode &literal) const;
     static void join(ExprNode &parent, NodePtr child);
-    static void requireValue(const ExprNode &operand);
+    static void requireNumberValue(const ExprNode &operand);
     [[noreturn]] static void typeMismatch();
 
     const TableData &m_table;

@@ -78,6 +78,22 @@ void Parser::advance()
     m_token = m_lexer.next();
 }
 
+// Every level of nesting opens with a "(": of parentheses, an IN list or a call. The one
+// that goes past the limit is named in the message.
+void Parser::openParenthesis()
+{
+    if (m_depth >= kMaxDepth)
+        expected("Expression");
+    ++m_depth;
+    advance();
+}
+
+void Parser::closeParenthesis()
+{
+    --m_depth;
+    advance();
+}
+
 void Parser::expected(const char *what) const
 {
     const QString found = m_token.kind == TokenKind::End
@@ -91,8 +107,12 @@ NodePtr Parser::parseFilter()
 {
     advance();
     NodePtr root = parseExpression();
-    if (m_token.kind != TokenKind::End)
+    if (m_token.kind != TokenKind::End) {
+        // The rest is still read token by token: a fault in it is reported first.
+        while (m_token.kind != TokenKind::End)
+            advance();
         throw Error(QStringLiteral("Filter expression incorrectly terminated"));
+    }
     m_builder.finish(*root);
     return root;
 }
@@ -100,9 +120,6 @@ NodePtr Parser::parseFilter()
 // expression = conjunction { "OR" conjunction }
 NodePtr Parser::parseExpression()
 {
-    if (m_depth >= kMaxDepth)
-        expected("Expression");
-    ++m_depth;
     NodePtr node = parseConjunction();
     bool chained = false;
     while (m_token.isWord("OR")) {
@@ -114,7 +131,6 @@ NodePtr Parser::parseExpression()
         }
         m_builder.extendLogic(*node, std::move(right));
     }
-    --m_depth;
     return node;
 }
 
@@ -176,7 +192,7 @@ NodePtr Parser::parseInList(NodePtr operand)
 {
     if (m_token.kind != TokenKind::LeftParen)
         expected("'('");
-    advance();
+    openParenthesis();
     if (m_token.kind == TokenKind::RightParen)
         throw Error(QStringLiteral("IN predicate list may not be empty"));
     NodePtr in = m_builder.startIn(std::move(operand));
@@ -190,7 +206,7 @@ NodePtr Parser::parseInList(NodePtr operand)
         if (m_token.kind == TokenKind::End)
             expected("')'");
     }
-    advance();
+    closeParenthesis();
     return in;
 }
 
@@ -262,11 +278,12 @@ NodePtr Parser::parsePrimary()
         node = m_builder.number(m_token);
         break;
     case TokenKind::LeftParen:
-        advance();
+        openParenthesis();
         node = parseExpression();
         if (m_token.kind != TokenKind::RightParen)
             expected("')'");
-        break;
+        closeParenthesis();
+        return node;
     default:
         expected("Expression");
     }
@@ -278,7 +295,7 @@ NodePtr Parser::parsePrimary()
 NodePtr Parser::parseCall(Function function)
 {
     advance(); // the name
-    advance(); // "("
+    openParenthesis();
     std::vector<NodePtr> arguments;
     if (function == Function::Count && m_token.kind == TokenKind::Star) {
         advance();
@@ -295,7 +312,7 @@ NodePtr Parser::parseCall(Function function)
             advance();
         }
     }
-    advance();
+    closeParenthesis();
     return m_builder.function(function, std::move(arguments));
 }
 

@@ -9,8 +9,8 @@ namespace sorvane::filter {
 /// from the loosest binding to the tightest.
 class Parser {
 public:
-    /// Nesting deeper than this, through parentheses, IN lists or function arguments, is
-    /// refused with "Expression expected but %s found" at the token that opens it.
+    /// At most this many "(" (of parentheses, IN lists and calls) may be open at once; the
+    /// one past it is refused with "Expression expected but '(' found".
     static constexpr int kMaxDepth = 200;
 
     Parser(const QString &text, const TableData &table, const FilterOptions &options,
@@ -31,6 +31,8 @@ private:
     NodePtr parseCall(Function function);
 
     void advance();
+    void openParenthesis();
+    void closeParenthesis();
     [[noreturn]] void expected(const char *what) const;
 
     Lexer m_lexer;

@@ -1,5 +1,7 @@
 #include "dataset/filter/ValueConversion.h"
 
+#include <QLocale>
+
 namespace sorvane::filter {
 
 namespace {
@@ -79,6 +81,41 @@ std::optional<QVariant> ValueConversion::fromText(QStringView text, ValueType ty
         break;
     }
     return std::nullopt;
+}
+
+QString ValueConversion::textOf(const QVariant &value, QChar decimalSeparator)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double: {
+        QString text = QLocale::c().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        text.replace(u'.', decimalSeparator);
+        return text;
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+std::optional<double> ValueConversion::numberOf(const QVariant &value, QChar decimalSeparator)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return toNumber(value.toString(), decimalSeparator);
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return value.toDouble();
+    default:
+        return std::nullopt;
+    }
 }
 
 QDateTime ValueConversion::toDateTime(const QVariant &value)

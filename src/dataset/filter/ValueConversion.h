@@ -21,6 +21,14 @@ public:
     /// A literal's text as a value of the given type; nullopt when it is none.
     static std::optional<QVariant> fromText(QStringView text, ValueType type,
                                             QChar decimalSeparator);
+    /// The text form of a value, by which values of types that do not compare are
+    /// compared, LIKE matches and the text functions read: a text as it is; a number in
+    /// the shortest form that reads back, with the given decimal separator ("2,5", "12",
+    /// "1e+20"); "True" and "False"; a date, time or date-time in ISO form ("2024-03-01",
+    /// "13:45:00", "2024-03-01 13:45:00").
+    static QString textOf(const QVariant &value, QChar decimalSeparator);
+    /// A number, or a text read as one in the text's own form; nullopt for anything else.
+    static std::optional<double> numberOf(const QVariant &value, QChar decimalSeparator);
     static QDateTime toDateTime(const QVariant &value);
     static QDate toDate(const QVariant &value);
     static QTime toTime(const QVariant &value);

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QTime>
 #include <QtEndian>
 #include <climits>
@@ -17,7 +18,13 @@ namespace sorvane::packet {
 namespace {
 
 constexpr char kMagic[8] = {'S', 'R', 'V', 'D', 'I', 'C', 'T', '\0'};
-constexpr quint32 kVersion = 1;
+// Version 1 held strict UTF-8 and one integer type; version 2 keeps lone surrogates and the
+// integer sizes. Both are read; version 2 is written.
+constexpr quint32 kFirstVersion = 1;
+constexpr quint32 kVersion = 2;
+// Type codes after those of FieldType: integers declared with fewer bytes.
+constexpr quint8 kInteger4Code = 7;
+constexpr quint8 kInteger2Code = 8;
 constexpr qsizetype kCrcSize = 4;
 constexpr qint64 kMsecsPerDay = 86400000;
 
@@ -85,14 +92,41 @@ private:
     const char *m_end;
 };
 
-FieldType fieldTypeFromCode(quint8 code)
+/// What a packet's version decides about reading it.
+struct Layout {
+    quint8 lastTypeCode;
+    Utf8Text::Surrogates surrogates;
+
+    static Layout of(quint32 version)
+    {
+        if (version == kFirstVersion)
+            return {quint8(FieldType::DateTime), Utf8Text::Surrogates::Refused};
+        return {kInteger2Code, Utf8Text::Surrogates::Kept};
+    }
+};
+
+void setTypeFromCode(FieldDef &field, quint8 code, const Layout &layout)
 {
-    if (code > quint8(FieldType::DateTime))
+    if (code > layout.lastTypeCode)
         throw DamagedPacketError(QStringLiteral("field type %1 is not known").arg(code));
-    return FieldType(code);
+    if (code == kInteger4Code || code == kInteger2Code) {
+        field.type = FieldType::Integer;
+        field.integerBytes = code == kInteger4Code ? 4 : 2;
+    } else {
+        field.type = FieldType(code);
+    }
 }
 
-FieldDefs readFields(ByteCursor &in)
+quint8 typeCode(const FieldDef &field)
+{
+    if (field.type == FieldType::Integer && field.integerBytes == 4)
+        return kInteger4Code;
+    if (field.type == FieldType::Integer && field.integerBytes == 2)
+        return kInteger2Code;
+    return quint8(field.type);
+}
+
+FieldDefs readFields(ByteCursor &in, const Layout &layout)
 {
     const quint32 count = in.read<quint32>();
     if (count == 0)
@@ -102,6 +136,10 @@ FieldDefs readFields(ByteCursor &in)
         throw DamagedPacketError(QStringLiteral("a length reaches beyond the end of the file"));
     FieldDefs fields;
     fields.reserve(qsizetype(count));
+    // Names are compared without regard to case, through a hash so that thousands of
+    // fields cost no more than their reading.
+    QSet<QString> names;
+    names.reserve(qsizetype(count));
     for (quint32 i = 0; i < count; ++i) {
         const quint32 nameLength = in.read<quint32>();
         const QByteArrayView nameBytes = in.take(qsizetype(nameLength));
@@ -111,17 +149,17 @@ FieldDefs readFields(ByteCursor &in)
             throw DamagedPacketError(QStringLiteral("a field name is not valid UTF-8"));
         FieldDef field;
         field.name = QString::fromUtf8(nameBytes);
-        field.type = fieldTypeFromCode(in.read<quint8>());
+        setTypeFromCode(field, in.read<quint8>(), layout);
         const quint32 width = in.read<quint32>();
         if (width > quint32(INT_MAX))
             throw DamagedPacketError(
                 QStringLiteral("field \"%1\" has an impossible width").arg(field.name));
         field.width = int(width);
-        for (const FieldDef &earlier : fields) {
-            if (earlier.name.compare(field.name, Qt::CaseInsensitive) == 0)
-                throw DamagedPacketError(
-                    QStringLiteral("field \"%1\" is defined twice").arg(field.name));
-        }
+        const QString folded = field.name.toCaseFolded();
+        if (names.contains(folded))
+            throw DamagedPacketError(
+                QStringLiteral("field \"%1\" is defined twice").arg(field.name));
+        names.insert(folded);
         fields.append(field);
     }
     return fields;
@@ -206,7 +244,8 @@ QVariant readValue(ByteCursor &in, FieldType type, quint32 record)
     throw outOfRange();
 }
 
-void readRecords(ByteCursor &in, TableData &table, quint32 count, const RecordsShape &shape)
+void readRecords(ByteCursor &in, TableData &table, quint32 count, const RecordsShape &shape,
+                 const Layout &layout)
 {
     const FieldDefs &fields = table.fields();
     std::size_t mostChars = 0;
@@ -222,7 +261,7 @@ void readRecords(ByteCursor &in, TableData &table, quint32 count, const RecordsS
             const FieldType type = fields[f].type;
             if (type == FieldType::String) {
                 const QByteArrayView bytes = in.take(qsizetype(in.read<quint32>()));
-                const qsizetype units = Utf8Text::decode(bytes, scratch.data());
+                const qsizetype units = Utf8Text::decode(bytes, scratch.data(), layout.surrogates);
                 if (units < 0)
                     throw DamagedPacketError(
                         QStringLiteral("record %1 holds text that is not valid UTF-8").arg(r + 1));
@@ -245,7 +284,7 @@ void appendText(QByteArray &out, QStringView text)
 {
     const qsizetype lengthAt = out.size();
     appendLittleEndian<quint32>(out, 0);
-    Utf8Text::append(out, text);
+    Utf8Text::append(out, text, Utf8Text::Surrogates::Kept);
     qToLittleEndian(quint32(out.size() - lengthAt - 4), out.data() + lengthAt);
 }
 
@@ -322,21 +361,22 @@ TableData BinaryPacket::read(QByteArrayView bytes)
     if (bytes.size() < qsizetype(sizeof kMagic) + 4 + kCrcSize)
         throw DamagedPacketError(QStringLiteral("the file ends too early"));
     const quint32 version = qFromLittleEndian<quint32>(bytes.data() + sizeof kMagic);
-    if (version != kVersion)
+    if (version < kFirstVersion || version > kVersion)
         throw DamagedPacketError(
             QStringLiteral("version %1 of the binary form is not known").arg(version));
     const QByteArrayView body = bytes.first(bytes.size() - kCrcSize);
     if (crcOf(body) != qFromLittleEndian<quint32>(bytes.data() + body.size()))
         throw DamagedPacketError(QStringLiteral("its checksum does not match"));
 
+    const Layout layout = Layout::of(version);
     ByteCursor in(body.sliced(sizeof kMagic + 4));
-    TableData table(readFields(in));
+    TableData table(readFields(in, layout));
     const quint32 count = in.read<quint32>();
     // Each record holds at least one null flag per field.
     if (count > quint64(in.left()) / quint64(table.fieldCount()))
         throw DamagedPacketError(QStringLiteral("a length reaches beyond the end of the file"));
     const RecordsShape shape = measureRecords(in, table.fields(), count);
-    readRecords(in, table, count, shape);
+    readRecords(in, table, count, shape, layout);
     return table;
 }
 
@@ -348,7 +388,7 @@ QByteArray BinaryPacket::write(const TableData &table)
     appendLittleEndian<quint32>(out, quint32(table.fieldCount()));
     for (const FieldDef &field : table.fields()) {
         appendText(out, field.name);
-        out.append(char(field.type));
+        out.append(char(typeCode(field)));
         appendLittleEndian<quint32>(out, quint32(std::max(field.width, 0)));
     }
     appendLittleEndian<quint32>(out, table.liveCount());

@@ -17,10 +17,15 @@ std::size_t Utf8Text::utf16Length(QByteArrayView bytes)
 namespace {
 
 // Returns the units written, or -1 with the offset of the bad sequence in badAt. Store =
-// false only checks the bytes, so validation needs no buffer.
+// false only checks the bytes, so validation needs no buffer. With surrogates kept, a
+// three-byte sequence may stand for a lone surrogate, but never for one half of a pair,
+// which has its own four-byte form: so each text has exactly one encoding.
 template <bool Store>
-qsizetype decodeInto(QByteArrayView bytes, char16_t *out, qsizetype *badAt = nullptr)
+qsizetype decodeInto(QByteArrayView bytes, char16_t *out, Utf8Text::Surrogates surrogates,
+                     qsizetype *badAt = nullptr)
 {
+    const bool keepSurrogates = surrogates == Utf8Text::Surrogates::Kept;
+    bool afterHighSurrogate = false;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
     qsizetype written = 0;
@@ -37,6 +42,7 @@ qsizetype decodeInto(QByteArrayView bytes, char16_t *out, qsizetype *badAt = nul
                 out[written] = char16_t(b);
             ++written;
             ++p;
+            afterHighSurrogate = false;
             continue;
         }
         int extra;
@@ -65,8 +71,12 @@ qsizetype decodeInto(QByteArrayView bytes, char16_t *out, qsizetype *badAt = nul
                 return bad();
             cp = (cp << 6) | (next & 0x3F);
         }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+        if (cp < least || cp > 0x10FFFF || (surrogate && !keepSurrogates))
             return bad();
+        if (surrogate && cp >= 0xDC00 && afterHighSurrogate)
+            return bad();
+        afterHighSurrogate = surrogate && cp < 0xDC00;
         const bool pair = cp >= 0x10000;
         if constexpr (Store) {
             if (pair) {
@@ -85,20 +95,21 @@ qsizetype decodeInto(QByteArrayView bytes, char16_t *out, qsizetype *badAt = nul
 
 } // namespace
 
-qsizetype Utf8Text::decode(QByteArrayView bytes, char16_t *out)
+qsizetype Utf8Text::decode(QByteArrayView bytes, char16_t *out, Surrogates surrogates)
 {
-    return decodeInto<true>(bytes, out);
+    return decodeInto<true>(bytes, out, surrogates);
 }
 
-qsizetype Utf8Text::firstInvalid(QByteArrayView bytes)
+qsizetype Utf8Text::firstInvalid(QByteArrayView bytes, Surrogates surrogates)
 {
     qsizetype badAt = -1;
-    decodeInto<false>(bytes, nullptr, &badAt);
+    decodeInto<false>(bytes, nullptr, surrogates, &badAt);
     return badAt;
 }
 
-void Utf8Text::append(QByteArray &out, QStringView text)
+void Utf8Text::append(QByteArray &out, QStringView text, Surrogates surrogates)
 {
+    const char32_t loneSurrogate = surrogates == Surrogates::Kept ? 0 : 0xFFFD;
     // Room for the worst case (three bytes per unit) first, so the loop writes through a
     // plain pointer; the array keeps its capacity when cut back to what was written.
     const qsizetype start = out.size();
@@ -115,8 +126,8 @@ void Utf8Text::append(QByteArray &out, QStringView text)
         if (cp >= 0xD800 && cp <= 0xDFFF) {
             if (cp <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (*p++ - 0xDC00);
-            else
-                cp = 0xFFFD;
+            else if (loneSurrogate)
+                cp = loneSurrogate;
         }
         if (cp < 0x800) {
             *o++ = static_cast<unsigned char>(0xC0 | (cp >> 6));

@@ -146,13 +146,13 @@ QVariant ValueText::parse(QStringView text, FieldType type)
     return {};
 }
 
-QString ValueText::typeName(FieldType type)
+QString ValueText::typeName(FieldType type, int integerBytes)
 {
     switch (type) {
     case FieldType::String:
         return QStringLiteral("string");
     case FieldType::Integer:
-        return QStringLiteral("i8");
+        return QStringLiteral("i%1").arg(integerBytes);
     case FieldType::Float:
         return QStringLiteral("r8");
     case FieldType::Boolean:
@@ -167,19 +167,21 @@ QString ValueText::typeName(FieldType type)
     return {};
 }
 
-bool ValueText::parseTypeName(QStringView name, FieldType &type)
+bool ValueText::parseTypeName(QStringView name, FieldDef &field)
 {
     static const struct {
         const char16_t *name;
         FieldType type;
-    } names[] = {{u"string", FieldType::String},    {u"i2", FieldType::Integer},
-                 {u"i4", FieldType::Integer},       {u"i8", FieldType::Integer},
-                 {u"r8", FieldType::Float},         {u"boolean", FieldType::Boolean},
-                 {u"date", FieldType::Date},        {u"time", FieldType::Time},
-                 {u"dateTime", FieldType::DateTime}};
+        int integerBytes;
+    } names[] = {{u"string", FieldType::String, 8},    {u"i2", FieldType::Integer, 2},
+                 {u"i4", FieldType::Integer, 4},       {u"i8", FieldType::Integer, 8},
+                 {u"r8", FieldType::Float, 8},         {u"boolean", FieldType::Boolean, 8},
+                 {u"date", FieldType::Date, 8},        {u"time", FieldType::Time, 8},
+                 {u"dateTime", FieldType::DateTime, 8}};
     for (const auto &entry : names) {
         if (name == QStringView(entry.name)) {
-            type = entry.type;
+            field.type = entry.type;
+            field.integerBytes = entry.integerBytes;
             return true;
         }
     }

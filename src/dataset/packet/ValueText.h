@@ -23,10 +23,11 @@ public:
     /// The value a text stands for; a null QVariant when the text is not of the type.
     static QVariant parse(QStringView text, FieldType type);
 
-    /// The name of a type in the XML packet ("string", "i8", …) and back; parsing also takes
-    /// "i4" and "i2" as integers. Returns false for an unknown name.
-    static QString typeName(FieldType type);
-    static bool parseTypeName(QStringView name, FieldType &type);
+    /// The name of a field's type in the XML packet ("string", "i8", "i4", "i2", …) and
+    /// back: parsing sets the field's type and, for an integer, its size. Returns false for
+    /// an unknown name.
+    static QString typeName(FieldType type, int integerBytes = 8);
+    static bool parseTypeName(QStringView name, FieldDef &field);
 };
 
 } // namespace sorvane::packet

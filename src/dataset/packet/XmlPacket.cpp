@@ -3,6 +3,7 @@
 #include "dataset/packet/DamagedPacketError.h"
 #include "dataset/packet/Utf8Text.h"
 #include "dataset/packet/ValueText.h"
+#include "dataset/packet/XmlCharacters.h"
 
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -163,7 +164,7 @@ private:
             if (other.name.compare(def.name, Qt::CaseInsensitive) == 0)
                 fail(QStringLiteral("field \"%1\" is defined twice").arg(def.name));
         }
-        if (!ValueText::parseTypeName(attributes.value(QLatin1String("fieldtype")), def.type))
+        if (!ValueText::parseTypeName(attributes.value(QLatin1String("fieldtype")), def))
             fail(QStringLiteral("field \"%1\" has an unknown type \"%2\"")
                      .arg(def.name, attributes.value(QLatin1String("fieldtype"))));
         if (attributes.hasAttribute(QLatin1String("WIDTH"))) {
@@ -278,27 +279,6 @@ bool isXmlName(const QString &name)
     return true;
 }
 
-// XML 1.0 holds no control character but tab and line breaks, no U+FFFE / U+FFFF and no
-// lone surrogate.
-bool fitsXml(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-            return false;
-        if (c == 0xFFFE || c == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 == text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 bool XmlPacket::looksLikeXml(QByteArrayView bytes)
@@ -340,7 +320,8 @@ QByteArray XmlPacket::write(const TableData &table)
     for (const FieldDef &field : fields) {
         xml.writeEmptyElement(QStringLiteral("FIELD"));
         xml.writeAttribute(QStringLiteral("attrname"), field.name);
-        xml.writeAttribute(QStringLiteral("fieldtype"), ValueText::typeName(field.type));
+        xml.writeAttribute(QStringLiteral("fieldtype"),
+                           ValueText::typeName(field.type, field.integerBytes));
         // Other types ignore a width, but one that was given is kept.
         if (field.type == FieldType::String || field.width != 0)
             xml.writeAttribute(QStringLiteral("WIDTH"), QString::number(field.width));
@@ -349,18 +330,25 @@ QByteArray XmlPacket::write(const TableData &table)
     xml.writeEmptyElement(QStringLiteral("PARAMS"));
     xml.writeEndElement();
     xml.writeStartElement(QStringLiteral("ROWDATA"));
+    int record = 0;
     for (RecordId id = 0; id < table.idCount(); ++id) {
         if (table.isDeleted(id))
             continue;
+        ++record;
         xml.writeEmptyElement(QStringLiteral("ROW"));
         for (int f = 0; f < fields.size(); ++f) {
             if (table.isNull(id, f))
                 continue;
             const QString text = ValueText::fieldText(table, id, f);
-            if (!fitsXml(text))
-                throw Error(QStringLiteral("The XML form cannot hold the text of field \"%1\": it "
-                                           "contains a character that XML cannot hold")
-                                .arg(fields[f].name));
+            // The writer would put such a character into the file as it is, and no XML
+            // reader takes it back: the table is refused before any byte is written, and
+            // the binary form, which keeps every text, remains for it.
+            const qsizetype unfit = XmlCharacters::firstUnfit(text);
+            if (unfit >= 0)
+                throw Error(QStringLiteral("The XML form cannot hold record %1: its field \"%2\" "
+                                           "holds the character %3, which XML cannot carry")
+                                .arg(record)
+                                .arg(fields[f].name, XmlCharacters::codeAt(text, unfit)));
             xml.writeAttribute(fields[f].name, text);
         }
     }
