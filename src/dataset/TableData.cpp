@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
+#include <climits>
 
 namespace sorvane {
 
@@ -84,6 +86,14 @@ void TableData::remove(RecordId id)
     if (!m_deleted[id]) {
         m_deleted[id] = 1;
         ++m_deletedCount;
+    }
+}
+
+void TableData::restore(RecordId id)
+{
+    if (m_deleted[id]) {
+        m_deleted[id] = 0;
+        --m_deletedCount;
     }
 }
 
@@ -178,6 +188,15 @@ void TableData::setNull(RecordId id, int field)
         return;
     }
     m_other[m_slot[field]][id] = QVariant();
+}
+
+void TableData::widenToHold(int field, RecordId id)
+{
+    FieldDef &def = m_fields[field];
+    // A width of 0 sets no limit.
+    if (def.type != FieldType::String || def.width <= 0)
+        return;
+    def.width = std::max(def.width, int(std::min<qsizetype>(text(id, field).size(), INT_MAX)));
 }
 
 } // namespace sorvane

@@ -34,6 +34,8 @@ public:
     /// A new record with every field null.
     RecordId appendRecord();
     void remove(RecordId id);
+    /// Brings a removed record back with the values it held.
+    void restore(RecordId id);
     bool isDeleted(RecordId id) const { return m_deleted[id] != 0; }
 
     bool isNull(RecordId id, int field) const;
@@ -51,6 +53,8 @@ public:
     /// false, changing nothing, when the value cannot be converted.
     [[nodiscard]] bool setValue(RecordId id, int field, const QVariant &value);
     void setNull(RecordId id, int field);
+    /// A text field with a width grows to hold the record's value: a value is never cut.
+    void widenToHold(int field, RecordId id);
 
     /// Converts a value to a field type's own form, as setValue() stores it; false, with
     /// the value unusable, when it cannot be converted.

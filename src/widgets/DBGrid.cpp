@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -70,6 +71,8 @@ DBGrid::DBGrid(QWidget *parent)
     applyPalette();
     updateRowHeight();
 
+    connect(m_delegate, &GridCellDelegate::deleteRequested, this,
+            Application::guard([this] { deleteCurrentRecord(); }));
     connect(m_delegate, &GridCellDelegate::textEdited, this,
             Application::guard([this] { startEditing(); }));
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::dropUnchangedInsertion);
@@ -92,6 +95,7 @@ void DBGrid::setDataSource(DataSource *source)
         };
         connect(source, &QAbstractItemModel::rowsInserted, this, follow);
         connect(source, &QAbstractItemModel::rowsRemoved, this, follow);
+        connect(source, &QAbstractItemModel::layoutChanged, this, follow);
         connect(source, &QAbstractItemModel::modelReset, this, follow);
     }
     bindDataSet();
@@ -186,19 +190,28 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     const int row = current.row();
     if (row == dataSet()->recNo() - 1)
         return;
-    if (m_userMoves > 0)
-        Application::run([this, row] { dataSet()->setRecNo(row + 1); });
-    else // the view moved by itself (rows came or went): it shows the dataset's record
+    if (m_userMoves > 0) {
+        // The user aimed at the record shown in that row: it becomes current wherever the
+        // post of the record in editing moves things.
+        Application::run([this, id = dataSet()->recordIdAt(row)] { dataSet()->moveToRecord(id); });
+    } else // the view moved by itself (rows came or went): it shows the dataset's record
         QTimer::singleShot(0, this, &DBGrid::syncWithDataSet);
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Escape drops what was typed into the cell; with nothing typed there, it is meant for
+    // the record, whose editing it cancels.
+    const auto *line = qobject_cast<const QLineEdit *>(editor);
+    const bool cancelRecord =
+        hint == QAbstractItemDelegate::RevertModelCache && line && !line->isModified();
     {
         // Tab and Backtab in the editor move the current cell.
         UserMove move(*this);
         QTableView::closeEditor(editor, hint);
     }
+    if (cancelRecord && dataSetActive())
+        Application::run([this] { dataSet()->cancel(); });
     syncWithDataSet();
 }
 
@@ -222,6 +235,15 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
             Application::run([this] { deleteCurrentRecord(); });
             return;
         }
+        // Ctrl+Home and Ctrl+End go to the first and the last record as they stand after the
+        // post of the record in editing, as the navigator does.
+        if ((key == Qt::Key_Home || key == Qt::Key_End) && modifiers == Qt::ControlModifier) {
+            Application::run([this, key] {
+                commitOpenEditor();
+                key == Qt::Key_Home ? dataSet()->first() : dataSet()->last();
+            });
+            return;
+        }
         if (key == Qt::Key_Down && modifiers == Qt::NoModifier &&
             dataSet()->recNo() >= dataSet()->recordCount()) {
             Application::run([this] { newRecord(true); });
@@ -241,10 +263,22 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     syncWithDataSet();
 }
 
+bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A click on the current cell opens its editor at once: waiting for a possible double
+    // click would drop the keys typed meanwhile.
+    if (trigger == SelectedClicked)
+        return QTableView::edit(index, EditKeyPressed, event);
+    return QTableView::edit(index, trigger, event);
+}
+
 void DBGrid::mousePressEvent(QMouseEvent *event)
 {
-    m_leftPressOnCell =
-        event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    m_leftPressOnCell = event->button() == Qt::LeftButton && pressed.isValid() && dataSetActive();
+    // The press names the record as shown now; the post it causes may move it to another row.
+    if (m_leftPressOnCell)
+        m_pressedCell = {dataSet()->recordIdAt(pressed.row()), pressed.column()};
     {
         UserMove move(*this);
         QTableView::mousePressEvent(event);
@@ -269,17 +303,17 @@ void DBGrid::mouseReleaseEvent(QMouseEvent *event)
     const QModelIndex released = indexAt(pos);
     const QWidget *editor = released.isValid() ? indexWidget(released) : nullptr;
     const bool inEditor = editor && editor->isVisible() && editor->geometry().contains(pos);
-    const int row = released.row();
-    const int column = released.column();
     {
         UserMove move(*this);
         QTableView::mouseReleaseEvent(event);
     }
     syncWithDataSet();
     const QModelIndex current = currentIndex();
-    if (leftClick && !inEditor && released.isValid() && current.row() == row &&
-        current.column() == column)
-        emit cellClicked(m_titles->visualIndex(column));
+    if (leftClick && !inEditor && released.isValid() && current.isValid() && dataSetActive() &&
+        dataSet()->recNo() > 0 &&
+        dataSet()->recordIdAt(dataSet()->recNo() - 1) == m_pressedCell.first &&
+        current.column() == m_pressedCell.second)
+        emit cellClicked(m_titles->visualIndex(current.column()));
 }
 
 void DBGrid::changeEvent(QEvent *event)
@@ -386,7 +420,12 @@ void DBGrid::syncWithDataSet()
     if (!dataSetActive())
         return;
     const int row = dataSet()->recNo() - 1;
-    if (row >= 0 && currentIndex().row() != row)
+    if (row < 0)
+        return;
+    // A mouse release selects the cell under the mouse, which a post may have filled with
+    // another record: only the current cell may be highlighted.
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (currentIndex().row() != row || selected.size() != 1 || selected.first() != currentIndex())
         followDataSet();
 }
 
@@ -449,7 +488,7 @@ void DBGrid::newRecord(bool atEnd)
     // Down on a new record that is still empty stays on it.
     if (atEnd && table->state() == ClientDataSet::State::Insert && !table->modified())
         return;
-    table->checkBrowseMode();
+    // Each posts the record in editing first: insert() keeps the row it was shown in.
     if (atEnd)
         table->append();
     else

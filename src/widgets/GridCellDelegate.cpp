@@ -1,25 +1,18 @@
 #include "widgets/GridCellDelegate.h"
 
 #include "widgets/Application.h"
-#include "widgets/DataSource.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace sorvane {
 
 QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                        const QModelIndex &index) const
+                                        const QModelIndex &) const
 {
+    // No length limit: a text longer than its field's width widens the field when posted.
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
-    if (const auto *source = qobject_cast<const DataSource *>(index.model())) {
-        const ClientDataSet *dataSet = source->dataSet();
-        if (dataSet && dataSet->active()) {
-            const FieldDef &field = dataSet->fieldDef(index.column());
-            if (field.type == FieldType::String && field.width > 0)
-                editor->setMaxLength(field.width);
-        }
-    }
     connect(editor, &QLineEdit::textEdited, this, &GridCellDelegate::textEdited);
     return editor;
 }
@@ -40,6 +33,19 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     if (!line || !line->isModified())
         return;
     Application::run([&] { model->setData(index, line->text(), Qt::EditRole); });
+}
+
+bool GridCellDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            emit deleteRequested();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 } // namespace sorvane

@@ -4,8 +4,8 @@
 
 namespace sorvane {
 
-/// The cell editor of a data grid: a line edit over the field's text form, limited to the
-/// field's width. It tells when the user first changes the text, so that the record goes
+/// The cell editor of a data grid: a line edit over the field's text form, of any length.
+/// It tells when the user first changes the text, so that the record goes
 /// into editing while the user types, and writes the text back through the model with
 /// failures shown in the general error box.
 class GridCellDelegate : public QStyledItemDelegate {
@@ -24,6 +24,11 @@ public:
 signals:
     /// The user changed the text of an open editor.
     void textEdited();
+    /// Ctrl+Del in an open editor: it deletes the record, as in the grid, not a word.
+    void deleteRequested();
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
 };
 
 } // namespace sorvane

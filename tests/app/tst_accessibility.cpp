@@ -437,7 +437,7 @@ private slots:
         window->Edit1->setText(QStringLiteral("Deu = 'B*'"));
         if (!before.isEmpty())
             QTest::mouseClick(window->findChild<QAbstractButton *>(before), Qt::LeftButton);
-        connect(window->Table1, &ClientDataSet::viewReset, window.get(), [&seen] {
+        connect(window->Table1, &ClientDataSet::layoutChanged, window.get(), [&seen] {
             const QCursor *cursor = QGuiApplication::overrideCursor();
             seen << (cursor ? cursor->shape() : Qt::ArrowCursor);
         });

@@ -122,6 +122,42 @@ private slots:
                             QStringList({"Baum", "Haus", "Katze", "Zitrone"}));
                })
             << false << 4;
+        QTest::newRow("filtered posts that move, leave and enter")
+            << Operation([](ClientDataSet &t, DataSource &) {
+                   t.setFilter(QStringLiteral("Deu <> 'K*'"));
+                   t.setFiltered(true);
+                   t.setIndexFieldNames(QStringLiteral("Deu"));
+                   t.first(); // Apfel, Baum, Haus
+                   t.setValue(0, QStringLiteral("Zitrone"));
+                   t.post(); // down
+                   t.setValue(0, QStringLiteral("Aal"));
+                   t.post(); // up
+                   t.setValue(0, QStringLiteral("Kiwi"));
+                   t.post(); // out of the view
+                   t.insert();
+                   t.setValue(0, QStringLiteral("Tür"));
+                   t.post();
+                   QCOMPARE(sorvane::test::germanColumn(t), QStringList({"Baum", "Haus", "Tür"}));
+               })
+            << false << 3;
+        QTest::newRow("undo and redo of a move, a deletion and an insertion")
+            << Operation([](ClientDataSet &t, DataSource &) {
+                   t.setIndexFieldNames(QStringLiteral("Deu"));
+                   t.first();
+                   t.setValue(0, QStringLiteral("Zitrone"));
+                   t.post();
+                   t.deleteRecord();
+                   t.append();
+                   t.setValue(0, QStringLiteral("Birne"));
+                   t.post();
+                   for (int step = 0; step < 3; ++step)
+                       t.undo();
+                   QCOMPARE(sorvane::test::germanColumn(t),
+                            QStringList({"Apfel", "Baum", "Haus", "Katze"}));
+                   t.redo();
+                   t.redo();
+               })
+            << false << 3;
         QTest::newRow("filter change keeps the columns")
             << Operation([](ClientDataSet &t, DataSource &) {
                    t.setFilter(QStringLiteral("Deu = 'Haus'"));
