@@ -107,7 +107,7 @@ private slots:
         QTest::newRow("order change keeps the columns")
             << Operation([](ClientDataSet &t, DataSource &) {
                    t.setIndexFieldNames(QStringLiteral("Deu"));
-                   QCOMPARE(sorvane::test::germanColumn(t),
+                   QCOMPARE(sorvane::test::deuColumn(t),
                             QStringList({"Apfel", "Baum", "Haus", "Katze"}));
                })
             << false << 4;
@@ -118,7 +118,7 @@ private slots:
                    t.first();
                    t.setValue(0, QStringLiteral("Zitrone"));
                    t.post();
-                   QCOMPARE(sorvane::test::germanColumn(t),
+                   QCOMPARE(sorvane::test::deuColumn(t),
                             QStringList({"Baum", "Haus", "Katze", "Zitrone"}));
                })
             << false << 4;
