@@ -2,13 +2,14 @@
 
 #include "dataset/DataFile.h"
 #include "dataset/DataSetError.h"
-#include "dataset/Index.h"
+#include "dataset/RecordStore.h"
 #include "dataset/ValueSearch.h"
 #include "dataset/filter/FilterCondition.h"
 #include "dataset/packet/DataPacket.h"
 
 #include <QLocale>
 #include <algorithm>
+#include <optional>
 
 namespace sorvane {
 
@@ -16,7 +17,7 @@ namespace {
 
 // Stands in the view for a new record that is not stored yet.
 constexpr RecordId kPendingRecord = 0xFFFFFFFFu;
-constexpr RecordId kNoRecord = 0xFFFFFFFEu;
+constexpr RecordId kNoRecord = RecordStore::kNoRecord;
 
 } // namespace
 
@@ -28,16 +29,11 @@ public:
     QString fileName;
     State state = State::Inactive;
     bool changed = false;
-    TableData table;
-    /// The records in the order of the file, new records where they were inserted.
-    std::vector<RecordId> fileOrder;
+    RecordStore store;
 
-    std::vector<std::unique_ptr<Index>> indexes;
-    std::unique_ptr<Index> fieldListIndex;
+    std::vector<IndexDefinition> definitions;
     QString indexName;
     QString indexFieldNames;
-    /// The current order; none means the file order.
-    Index *order = nullptr;
 
     QString filterText;
     bool filtered = false;
@@ -45,6 +41,8 @@ public:
     bool filterPartialCompare = true;
     std::unique_ptr<filter::FilterCondition> condition;
 
+    /// The selected order restricted to the filter; a new record stands in it as
+    /// kPendingRecord until it is posted.
     std::vector<RecordId> view;
     int current = -1;
     bool bof = true;
@@ -56,6 +54,7 @@ public:
     RecordId insertAnchor = kNoRecord;
     bool modified = false;
 
+    const TableData &table() const { return store.table(); }
     DataSetError error(const QString &message) const
     {
         return DataSetError(q->objectName(), message);
@@ -67,7 +66,7 @@ public:
     }
     void requireField(int field) const
     {
-        if (field < 0 || field >= table.fieldCount())
+        if (field < 0 || field >= table().fieldCount())
             throw error(QStringLiteral("Field index %1 out of range").arg(field));
     }
     bool editing() const { return state == State::Edit || state == State::Insert; }
@@ -81,24 +80,30 @@ public:
         state = State::Browse;
     }
 
-    Index *findIndex(const QString &name) const
+    const IndexDefinition *findDefinition(const QString &name) const
     {
-        for (const auto &index : indexes) {
-            if (index->definition().name.compare(name, Qt::CaseInsensitive) == 0)
-                return index.get();
+        for (const IndexDefinition &definition : definitions) {
+            if (definition.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &definition;
         }
         return nullptr;
     }
-    std::vector<Index *> builtIndexes() const
+    /// Selects the order of a named index or of a field list (at most one of them not
+    /// empty) in the store; a failure changes nothing.
+    void selectOrder(const QString &name, const QString &fields)
     {
-        std::vector<Index *> built;
-        for (const auto &index : indexes) {
-            if (index->built())
-                built.push_back(index.get());
+        std::optional<IndexDefinition> definition;
+        if (!name.isEmpty()) {
+            const IndexDefinition *named = findDefinition(name);
+            if (!named)
+                throw error(QStringLiteral("Index '%1' not found").arg(name));
+            definition = *named;
+        } else if (!fields.isEmpty()) {
+            definition = IndexDefinition{{}, fields};
         }
-        if (fieldListIndex)
-            built.push_back(fieldListIndex.get());
-        return built;
+        store.selectOrder(definition, q->objectName());
+        indexName = name;
+        indexFieldNames = fields;
     }
 
     std::unique_ptr<filter::FilterCondition> compile(const QString &text, const TableData &data,
@@ -114,33 +119,41 @@ public:
     /// and restricts the view to it from its first record; a rejected text changes nothing.
     void applyFilter(const QString &text, bool caseInsensitive, bool partial)
     {
-        auto accepted = compile(text, table, caseInsensitive, partial);
+        auto accepted = compile(text, table(), caseInsensitive, partial);
         filterText = text;
         filterCaseInsensitive = caseInsensitive;
         filterPartialCompare = partial;
         condition = std::move(accepted);
-        rebuildView();
-        announceReset(kNoRecord);
+        changeLayout(kNoRecord);
     }
 
-    bool passes(RecordId id) const { return !condition || condition->matches(table, id); }
-    const std::vector<RecordId> &orderedRecords() const { return order ? order->ids() : fileOrder; }
+    bool passes(RecordId id) const { return !condition || condition->matches(table(), id); }
     void rebuildView()
     {
-        view.clear();
-        const std::vector<RecordId> &records = orderedRecords();
+        const std::vector<RecordId> &records = store.orderedIds();
         if (!condition) {
             view = records;
             return;
         }
+        view.clear();
         for (RecordId id : records) {
-            if (condition->matches(table, id))
+            if (condition->matches(table(), id))
                 view.push_back(id);
         }
     }
     int clampedRow(int row) const
     {
-        return view.empty() ? -1 : std::min(row, int(view.size()) - 1);
+        return view.empty() ? -1 : std::clamp(row, 0, int(view.size()) - 1);
+    }
+    /// The view row of a record, looked for near a row first; -1 when it is not in the view.
+    int rowOf(RecordId id, int near) const
+    {
+        for (int row = near - 1; row <= near + 1; ++row) {
+            if (row >= 0 && row < int(view.size()) && view[row] == id)
+                return row;
+        }
+        const auto it = std::find(view.begin(), view.end(), id);
+        return it == view.end() ? -1 : int(it - view.begin());
     }
     void moveTo(int row)
     {
@@ -156,86 +169,72 @@ public:
         state = s;
         emit q->stateChanged(s);
     }
-    /// After the view was rebuilt: the record stays current when it is still in the view,
-    /// otherwise the first record is.
-    void announceReset(RecordId keep)
+    /// Puts the cursor on a record of a view just built: it stays current when it is in the
+    /// view, otherwise the first record is.
+    void placeCursor(RecordId keep)
     {
-        const auto it = keep == kNoRecord ? view.end() : std::find(view.begin(), view.end(), keep);
-        current = it != view.end() ? int(it - view.begin()) : (view.empty() ? -1 : 0);
-        bof = it == view.end();
+        const int row = keep == kNoRecord ? -1 : rowOf(keep, current);
+        current = row >= 0 ? row : (view.empty() ? -1 : 0);
+        bof = row < 0;
         eof = view.empty();
-        emit q->viewReset();
+    }
+    /// A new order or filter: the view is arranged anew in one layout change.
+    void changeLayout(RecordId keep)
+    {
+        emit q->layoutAboutToChange();
+        rebuildView();
+        placeCursor(keep);
+        emit q->layoutChanged();
         emit q->currentRowChanged(current);
     }
     RecordId currentRecord() const { return current >= 0 ? view[current] : kNoRecord; }
-    void first()
+    /// Leaves the record in editing for the record that the view shows at `row` now: that
+    /// record is named before the post (which may move it or others) and becomes current
+    /// after it. The current row itself names the record in editing, which the post moves.
+    void goToShownRow(int row)
     {
-        moveTo(view.empty() ? -1 : 0);
-        bof = true;
-        eof = view.empty();
-    }
-    Index *resolveOrder(const TableData &data)
-    {
-        if (!indexName.isEmpty()) {
-            Index *index = findIndex(indexName);
-            if (!index)
-                throw error(QStringLiteral("Index '%1' not found").arg(indexName));
-            if (!index->built())
-                index->build(data, fileOrder, q->objectName());
-            return index;
-        }
-        if (!indexFieldNames.isEmpty()) {
-            auto index = std::make_unique<Index>(IndexDefinition{{}, indexFieldNames});
-            index->build(data, fileOrder, q->objectName());
-            fieldListIndex = std::move(index);
-            return fieldListIndex.get();
-        }
-        return nullptr;
-    }
-    void releaseIndexes()
-    {
-        for (const auto &index : indexes)
-            index->release();
-        fieldListIndex.reset();
-        order = nullptr;
+        const bool own = row == current;
+        const RecordId target = row >= 0 && row < int(view.size()) ? view[row] : kNoRecord;
+        q->checkBrowseMode();
+        if (own || view.empty())
+            return;
+        const int now = target == kNoRecord ? -1 : rowOf(target, row);
+        moveTo(now >= 0 ? now : clampedRow(row));
     }
 
     void activate(TableData data);
     void writeBack();
-    void postEdit();
-    void postInsert();
+    void post();
     void startInsert(int row, RecordId anchor);
-    /// Moves the record in editing from one view row to another (or out of the view when it
-    /// no longer passes the filter) and tells the grid.
-    void announcePosted(int from, int to, RecordId id);
+    /// Brings the view up to a posted change of the record that stood at view row `from`.
+    void showPosted(const Change &change, int from);
+    /// The row a posted record takes in the view; -1 when it no longer passes the filter.
+    int rowAfter(const Change &change, int from) const;
 };
 
 void ClientDataSet::Private::activate(TableData data)
 {
     // Everything that can fail is done before the dataset takes the table, so a failure
     // leaves it closed and as it was.
-    fileOrder.clear();
-    fileOrder.reserve(data.liveCount());
-    for (RecordId id = 0; id < data.idCount(); ++id) {
-        if (!data.isDeleted(id))
-            fileOrder.push_back(id);
-    }
+    store = RecordStore(std::move(data));
     try {
         condition = filtered
-                        ? compile(filterText, data, filterCaseInsensitive, filterPartialCompare)
+                        ? compile(filterText, table(), filterCaseInsensitive, filterPartialCompare)
                         : nullptr;
-        order = resolveOrder(data);
+        selectOrder(indexName, indexFieldNames);
     } catch (...) {
-        releaseIndexes();
+        store = RecordStore();
         condition.reset();
-        fileOrder = {};
         throw;
     }
-    table = std::move(data);
+    emit q->aboutToReset();
     changed = false;
     rebuildView();
     state = State::Browse;
-    announceReset(kNoRecord);
+    current = -1;
+    placeCursor(kNoRecord);
+    emit q->viewReset();
+    emit q->currentRowChanged(current);
     emit q->stateChanged(state);
 }
 
@@ -244,114 +243,62 @@ void ClientDataSet::Private::writeBack()
     const packet::PacketForm form = packet::formForFileName(fileName);
     // The packet holds the records in id order; after an insertion in the file order the
     // table is written from a copy in that order.
-    const bool inIdOrder = std::is_sorted(fileOrder.begin(), fileOrder.end());
-    const QByteArray bytes = inIdOrder ? packet::writePacket(table, form)
-                                       : packet::writePacket(table.copyInOrder(fileOrder), form);
+    const std::vector<RecordId> &order = store.fileOrder();
+    const bool inIdOrder = std::is_sorted(order.begin(), order.end());
+    const QByteArray bytes = inIdOrder ? packet::writePacket(table(), form)
+                                       : packet::writePacket(table().copyInOrder(order), form);
     DataFile::write(fileName, bytes);
 }
 
-void ClientDataSet::Private::announcePosted(int from, int to, RecordId id)
+int ClientDataSet::Private::rowAfter(const Change &change, int from) const
 {
+    if (!passes(change.id))
+        return -1;
+    if (!condition) // the view is the whole order
+        return int(change.to);
+    if (!store.order()) // the file order moves no record
+        return from;
+    return int(store.order()->placeAmong(view, std::size_t(from), table(), change.id));
+}
+
+void ClientDataSet::Private::showPosted(const Change &change, int from)
+{
+    // The record's row shows the stored values now (a new record's too); then it goes where
+    // they put it.
+    view[from] = change.id;
+    emit q->rowChanged(from);
+    const int to = rowAfter(change, from);
     if (to < 0) {
+        emit q->rowAboutToBeRemoved(from);
         view.erase(view.begin() + from);
         current = clampedRow(from);
         emit q->rowRemoved(from);
         emit q->currentRowChanged(current);
-        return;
+    } else if (to != from) {
+        emit q->rowAboutToBeMoved(from, to);
+        view.erase(view.begin() + from);
+        view.insert(view.begin() + to, change.id);
+        current = to;
+        emit q->rowMoved(from, to);
+        emit q->currentRowChanged(to);
     }
-    if (from == to) {
-        view[from] = id;
-        emit q->rowChanged(from);
-        return;
-    }
-    // Each signal follows its own change, so the view's size matches what it announces.
-    view.erase(view.begin() + from);
-    emit q->rowRemoved(from);
-    view.insert(view.begin() + to, id);
-    current = to;
-    emit q->rowInserted(to);
-    emit q->currentRowChanged(to);
 }
 
-void ClientDataSet::Private::postEdit()
+void ClientDataSet::Private::post()
 {
-    const RecordId id = editId;
-    const RecordKey key{&table, id, &buffer};
-    const std::vector<Index *> built = builtIndexes();
-    for (Index *index : built) {
-        if (index->conflict(key))
-            throw Error(index->violationText(key));
-    }
-    // Every place is found while the table still holds the old values, so each sorted
-    // sequence is searched as it stands.
-    std::vector<std::pair<std::size_t, std::size_t>> moves;
-    for (Index *index : built) {
-        const std::size_t from = index->positionOf(table, id);
-        const std::size_t at = index->insertionPoint(index->ids(), key);
-        moves.emplace_back(from, at > from ? at - 1 : at);
-    }
     const int from = current;
-    int to = from;
-    if (order) {
-        const int at = int(order->insertionPoint(view, key));
-        to = at > from ? at - 1 : at;
-    }
-    for (int field = 0; field < table.fieldCount(); ++field) {
-        if (table.value(id, field) != buffer[field])
-            (void)table.setValue(id, field, buffer[field]);
-    }
-    for (std::size_t i = 0; i < built.size(); ++i)
-        built[i]->move(moves[i].first, moves[i].second);
+    const Change change =
+        state == State::Edit ? store.update(editId, buffer) : store.insert(buffer, insertAnchor);
     changed = true;
     leaveEditing();
-    announcePosted(from, passes(id) ? to : -1, id);
-    emit q->stateChanged(state);
-}
-
-void ClientDataSet::Private::postInsert()
-{
-    const RecordId id = table.idCount();
-    const RecordKey key{&table, id, &buffer};
-    const std::vector<Index *> built = builtIndexes();
-    for (Index *index : built) {
-        if (index->conflict(key))
-            throw Error(index->violationText(key));
-    }
-    std::vector<std::size_t> places;
-    for (Index *index : built)
-        places.push_back(index->insertionPoint(index->ids(), key));
-    const int from = current;
-    int to = from;
-    if (order) {
-        // The new record's own row holds no stored record, so the rows before and after it
-        // are searched apart.
-        const auto row = view.cbegin() + from;
-        const std::size_t before = order->insertionPoint(view.cbegin(), row, key);
-        to = before < std::size_t(from)
-                 ? int(before)
-                 : from + int(order->insertionPoint(row + 1, view.cend(), key));
-    }
-    const RecordId stored = table.appendRecord();
-    Q_ASSERT(stored == id);
-    for (int field = 0; field < table.fieldCount(); ++field) {
-        if (!buffer[field].isNull())
-            (void)table.setValue(id, field, buffer[field]);
-    }
-    for (std::size_t i = 0; i < built.size(); ++i)
-        built[i]->insertAt(places[i], id);
-    const auto anchor = insertAnchor == kNoRecord
-                            ? fileOrder.end()
-                            : std::find(fileOrder.begin(), fileOrder.end(), insertAnchor);
-    fileOrder.insert(anchor, id);
-    changed = true;
-    leaveEditing();
-    announcePosted(from, passes(id) ? to : -1, id);
+    showPosted(change, from);
     emit q->stateChanged(state);
 }
 
 void ClientDataSet::Private::startInsert(int row, RecordId anchor)
 {
-    buffer = QVector<QVariant>(table.fieldCount());
+    emit q->rowAboutToBeInserted(row);
+    buffer = QVector<QVariant>(table().fieldCount());
     editId = kPendingRecord;
     insertAnchor = anchor;
     modified = false;
@@ -416,10 +363,9 @@ void ClientDataSet::close()
     cancel();
     if (d->changed && !d->fileName.isEmpty())
         d->writeBack();
-    d->table = TableData();
-    d->fileOrder = {};
+    emit aboutToReset();
+    d->store = RecordStore();
     d->view = {};
-    d->releaseIndexes();
     d->condition.reset();
     d->changed = false;
     d->current = -1;
@@ -448,20 +394,20 @@ bool ClientDataSet::changedSinceOpen() const
 int ClientDataSet::fieldCount() const
 {
     d->requireActive();
-    return d->table.fieldCount();
+    return d->table().fieldCount();
 }
 
 const FieldDef &ClientDataSet::fieldDef(int field) const
 {
     d->requireActive();
     d->requireField(field);
-    return d->table.fields()[field];
+    return d->table().fields()[field];
 }
 
 int ClientDataSet::findField(const QString &name) const
 {
     d->requireActive();
-    return d->table.findField(name);
+    return d->table().findField(name);
 }
 
 int ClientDataSet::fieldIndex(const QString &name) const
@@ -474,11 +420,11 @@ int ClientDataSet::fieldIndex(const QString &name) const
 
 void ClientDataSet::addIndex(const QString &name, const QString &fields, IndexOptions options)
 {
-    if (d->findIndex(name))
+    if (d->findDefinition(name))
         throw d->error(QStringLiteral("Duplicate index name '%1'").arg(name));
-    d->indexes.push_back(std::make_unique<Index>(
-        IndexDefinition{name, fields, options.testFlag(Unique), options.testFlag(CaseInsensitive),
-                        options.testFlag(Descending)}));
+    d->definitions.push_back(IndexDefinition{name, fields, options.testFlag(Unique),
+                                             options.testFlag(CaseInsensitive),
+                                             options.testFlag(Descending)});
 }
 
 QString ClientDataSet::indexName() const
@@ -496,21 +442,9 @@ void ClientDataSet::setIndexName(const QString &name)
     checkBrowseMode();
     if (name == d->indexName && d->indexFieldNames.isEmpty())
         return;
-    Index *index = nullptr;
-    if (!name.isEmpty()) {
-        index = d->findIndex(name);
-        if (!index)
-            throw d->error(QStringLiteral("Index '%1' not found").arg(name));
-        if (!index->built())
-            index->build(d->table, d->fileOrder, objectName());
-    }
     const RecordId keep = d->currentRecord();
-    d->order = index;
-    d->fieldListIndex.reset();
-    d->indexName = name;
-    d->indexFieldNames.clear();
-    d->rebuildView();
-    d->announceReset(keep);
+    d->selectOrder(name, QString());
+    d->changeLayout(keep);
 }
 
 QString ClientDataSet::indexFieldNames() const
@@ -528,18 +462,9 @@ void ClientDataSet::setIndexFieldNames(const QString &fields)
     checkBrowseMode();
     if (fields == d->indexFieldNames && d->indexName.isEmpty())
         return;
-    std::unique_ptr<Index> index;
-    if (!fields.isEmpty()) {
-        index = std::make_unique<Index>(IndexDefinition{{}, fields});
-        index->build(d->table, d->fileOrder, objectName());
-    }
     const RecordId keep = d->currentRecord();
-    d->order = index.get();
-    d->fieldListIndex = std::move(index);
-    d->indexFieldNames = fields;
-    d->indexName.clear();
-    d->rebuildView();
-    d->announceReset(keep);
+    d->selectOrder(QString(), fields);
+    d->changeLayout(keep);
 }
 
 QString ClientDataSet::filter() const
@@ -557,7 +482,7 @@ void ClientDataSet::setFilter(const QString &text)
     if (text != d->filterText)
         d->applyFilter(text, d->filterCaseInsensitive, d->filterPartialCompare);
     else
-        d->first();
+        first();
 }
 
 bool ClientDataSet::filtered() const
@@ -573,15 +498,14 @@ void ClientDataSet::setFiltered(bool on)
     }
     checkBrowseMode();
     if (on == d->filtered) {
-        d->first();
+        first();
     } else if (on) {
         d->applyFilter(d->filterText, d->filterCaseInsensitive, d->filterPartialCompare);
         d->filtered = true;
     } else {
         d->filtered = false;
         d->condition.reset();
-        d->rebuildView();
-        d->announceReset(kNoRecord);
+        d->changeLayout(kNoRecord);
     }
 }
 
@@ -622,18 +546,19 @@ void ClientDataSet::setFilterPartialCompare(bool on)
 void ClientDataSet::first()
 {
     d->requireActive();
-    checkBrowseMode();
-    d->first();
+    d->goToShownRow(0);
+    d->bof = true;
+    d->eof = d->view.empty();
 }
 
 void ClientDataSet::prior()
 {
     d->requireActive();
-    checkBrowseMode();
     if (d->current > 0) {
-        d->moveTo(d->current - 1);
+        d->goToShownRow(d->current - 1);
         d->bof = d->eof = false;
     } else {
+        checkBrowseMode();
         d->bof = true;
     }
 }
@@ -641,11 +566,11 @@ void ClientDataSet::prior()
 void ClientDataSet::next()
 {
     d->requireActive();
-    checkBrowseMode();
     if (d->current + 1 < int(d->view.size())) {
-        d->moveTo(d->current + 1);
+        d->goToShownRow(d->current + 1);
         d->bof = d->eof = false;
     } else {
+        checkBrowseMode();
         d->eof = true;
     }
 }
@@ -653,8 +578,7 @@ void ClientDataSet::next()
 void ClientDataSet::last()
 {
     d->requireActive();
-    checkBrowseMode();
-    d->moveTo(int(d->view.size()) - 1);
+    d->goToShownRow(int(d->view.size()) - 1);
     d->eof = true;
     d->bof = d->view.empty();
 }
@@ -678,10 +602,23 @@ int ClientDataSet::recNo() const
 void ClientDataSet::setRecNo(int recNo)
 {
     d->requireActive();
-    checkBrowseMode();
-    if (d->view.empty())
+    if (d->view.empty()) {
+        checkBrowseMode();
         return;
-    d->moveTo(std::clamp(recNo, 1, int(d->view.size())) - 1);
+    }
+    d->goToShownRow(std::clamp(recNo, 1, int(d->view.size())) - 1);
+    d->bof = d->eof = false;
+}
+
+void ClientDataSet::moveToRecord(RecordId id)
+{
+    d->requireActive();
+    const int row = d->rowOf(id, d->current);
+    if (row < 0) {
+        checkBrowseMode();
+        return;
+    }
+    d->goToShownRow(row);
     d->bof = d->eof = false;
 }
 
@@ -697,7 +634,8 @@ bool ClientDataSet::locate(const QString &field, const QString &text, bool parti
     d->requireActive();
     const int f = fieldIndex(field);
     checkBrowseMode();
-    const int found = ValueSearch(text, partialKey, caseInsensitive).firstRow(d->table, d->view, f);
+    const int found =
+        ValueSearch(text, partialKey, caseInsensitive).firstRow(d->table(), d->view, f);
     if (found < 0)
         return false;
     d->moveTo(found);
@@ -726,7 +664,9 @@ QVariant ClientDataSet::valueAt(int row, int field) const
     const RecordId id = d->view[row];
     if (d->editing() && id == d->editId)
         return d->buffer[field];
-    return d->table.value(id, field);
+    if (id == kPendingRecord)
+        return {};
+    return d->table().value(id, field);
 }
 
 RecordId ClientDataSet::recordIdAt(int row) const
@@ -746,7 +686,7 @@ void ClientDataSet::setValue(int field, const QVariant &value)
 {
     d->requireActive();
     d->requireField(field);
-    const FieldDef &def = d->table.fields()[field];
+    const FieldDef &def = d->table().fields()[field];
     QVariant converted = value;
     // An empty text clears a field of another type, as clearing a grid cell does.
     if (def.type != FieldType::String && value.typeId() == QMetaType::QString &&
@@ -772,9 +712,9 @@ void ClientDataSet::edit()
         return;
     }
     d->editId = d->view[d->current];
-    d->buffer = QVector<QVariant>(d->table.fieldCount());
-    for (int field = 0; field < d->table.fieldCount(); ++field)
-        d->buffer[field] = d->table.value(d->editId, field);
+    d->buffer = QVector<QVariant>(d->table().fieldCount());
+    for (int field = 0; field < d->table().fieldCount(); ++field)
+        d->buffer[field] = d->table().value(d->editId, field);
     d->modified = false;
     d->setState(State::Edit);
 }
@@ -782,8 +722,10 @@ void ClientDataSet::edit()
 void ClientDataSet::insert()
 {
     d->requireActive();
+    // The row the user sees the cursor in, whatever the post below does to the record there.
+    const int shown = std::max(d->current, 0);
     checkBrowseMode();
-    const int row = std::max(d->current, 0);
+    const int row = std::min(shown, int(d->view.size()));
     d->startInsert(row, row < int(d->view.size()) ? d->view[row] : kNoRecord);
 }
 
@@ -797,12 +739,9 @@ void ClientDataSet::append()
 void ClientDataSet::post()
 {
     d->requireActive();
-    if (d->state == State::Edit)
-        d->postEdit();
-    else if (d->state == State::Insert)
-        d->postInsert();
-    else
+    if (!d->editing())
         return;
+    d->post();
     emit afterPost();
 }
 
@@ -816,6 +755,7 @@ void ClientDataSet::cancel()
         emit stateChanged(State::Browse);
     } else if (d->state == State::Insert) {
         const int row = d->current;
+        emit rowAboutToBeRemoved(row);
         d->leaveEditing();
         d->view.erase(d->view.begin() + row);
         d->current = d->clampedRow(row);
@@ -838,11 +778,8 @@ void ClientDataSet::deleteRecord()
     d->leaveEditing();
 
     const int row = d->current;
-    const RecordId id = d->view[row];
-    for (Index *index : d->builtIndexes())
-        index->removeAt(index->positionOf(d->table, id));
-    d->fileOrder.erase(std::find(d->fileOrder.begin(), d->fileOrder.end(), id));
-    d->table.remove(id);
+    emit rowAboutToBeRemoved(row);
+    d->store.remove(d->view[row]);
     d->view.erase(d->view.begin() + row);
     d->changed = true;
     d->current = d->clampedRow(row);
@@ -878,7 +815,7 @@ void ClientDataSet::checkBrowseMode()
 const TableData &ClientDataSet::data() const
 {
     d->requireActive();
-    return d->table;
+    return d->table();
 }
 
 } // namespace sorvane

@@ -12,8 +12,12 @@ namespace sorvane {
 
 /// The in-memory table of one data file: loaded whole on open, written back whole on close
 /// when it changed; a cursor over a view (the current order intersected with the filter);
-/// named indexes kept up to date on every post and delete; one record at a time in editing.
-/// Its objectName is its name in messages ("Table1: Field 'Xyz' not found").
+/// named indexes kept up to date on every post and delete (by its RecordStore); one record at
+/// a time in editing. Its objectName is its name in messages ("Table1: Field 'Xyz' not found").
+///
+/// Moves name records, not rows: first(), prior(), next(), last(), setRecNo() and
+/// moveToRecord() take the record that the view shows at the target row before the record in
+/// editing is posted, and make that record current wherever the post moved it.
 ///
 /// Every operation that needs an open dataset throws DataSetError "Cannot perform this
 /// operation on a closed dataset" when it is closed. View positions in signals and in
@@ -88,6 +92,9 @@ public:
     /// 1-based position of the current record in the view; 0 when the view is empty.
     int recNo() const;
     void setRecNo(int recNo);
+    /// Posts a changed record in editing (or cancels an unchanged one), then makes the record
+    /// current wherever the post moved it; stays when it is no longer in the view.
+    void moveToRecord(RecordId id);
     /// Records in the view (free: never a scan). Throws when closed.
     int recordCount() const;
     /// Searches the view in its order from the first record; moves only when found.
@@ -107,7 +114,8 @@ public:
 
     // --- editing ---------------------------------------------------------------------
     void edit();
-    /// A new empty record before the current one (at the end when the view is empty).
+    /// A new empty record in the current record's row, before it (at the end when the view
+    /// is empty); a post that moves the record away leaves the new one in that row.
     void insert();
     /// A new empty record at the end of the view.
     void append();
@@ -134,23 +142,34 @@ public:
     RecordId recordIdAt(int row) const;
 
 signals:
-    // Every signal follows its own change, so positions and recordCount() are those of the
-    // view at the moment it is emitted. A post emits, in this order: rowChanged(row) when the
-    // record keeps its row, or rowRemoved(old) and then rowInserted(new) when the order moves
-    // it, or rowRemoved(old) alone when it no longer passes the filter; currentRowChanged when
-    // the current row changed; stateChanged(Browse) (the state is already Browse during the
-    // row signals); afterPost(). insert()/append() emit rowInserted, currentRowChanged and
-    // stateChanged(Insert); cancelling one emits rowRemoved, currentRowChanged, stateChanged.
+    // Each change is announced before it is made (the view is still as it was) and after it
+    // (positions and recordCount() are the new ones). A post emits: rowChanged(row) at the
+    // record's row, then rowAboutToBeMoved/rowMoved when the order moves it or
+    // rowAboutToBeRemoved/rowRemoved when it no longer passes the filter, with
+    // currentRowChanged; stateChanged(Browse) (the state is already Browse during the row
+    // signals); afterPost(). insert()/append() announce the
+    // new row, then currentRowChanged and stateChanged(Insert); cancelling one announces its
+    // removal, then currentRowChanged and stateChanged.
 
-    /// The view was rebuilt: open, close, order or filter changed.
+    /// Open or close: everything may change.
+    void aboutToReset();
     void viewReset();
+    /// A new order or filter: the rows are arranged anew (their number may change).
+    void layoutAboutToChange();
+    void layoutChanged();
+    /// A record appears at a view position.
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    /// The record at a view position leaves the view.
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    /// The record at `from` moves so that it stands at `to` afterwards.
+    void rowAboutToBeMoved(int from, int to);
+    void rowMoved(int from, int to);
     /// The record at a view position changed its values.
     void rowChanged(int row);
-    /// A record appeared at a view position.
-    void rowInserted(int row);
-    /// The record at a view position left the view.
-    void rowRemoved(int row);
-    /// The current record moved to another view position (also after viewReset).
+    /// The current record moved to another view position (also after a reset or layout
+    /// change).
     void currentRowChanged(int row);
     void stateChanged(sorvane::ClientDataSet::State state);
     void afterPost();

@@ -150,19 +150,13 @@ bool Index::sameKey(const RecordKey &a, const RecordKey &b) const
     return true;
 }
 
-std::size_t Index::insertionPoint(std::vector<RecordId>::const_iterator begin,
-                                  std::vector<RecordId>::const_iterator end,
-                                  const RecordKey &key) const
+std::size_t Index::lowerBound(std::vector<RecordId>::const_iterator begin,
+                              std::vector<RecordId>::const_iterator end, const RecordKey &key) const
 {
     const auto it = std::lower_bound(begin, end, key, [&](RecordId id, const RecordKey &k) {
         return compare({k.table, id}, k) < 0;
     });
     return std::size_t(it - begin);
-}
-
-std::size_t Index::positionOf(const TableData &table, RecordId id) const
-{
-    return insertionPoint(m_ids, {&table, id});
 }
 
 std::optional<RecordId> Index::conflict(const RecordKey &key) const
@@ -171,7 +165,7 @@ std::optional<RecordId> Index::conflict(const RecordKey &key) const
         return std::nullopt;
     // Records sharing a key stand next to each other, so the two nearest records on each
     // side of the key's place (one of them may be the record itself) are all to look at.
-    const std::size_t at = insertionPoint(m_ids, key);
+    const std::size_t at = lowerBound(m_ids.begin(), m_ids.end(), key);
     const std::size_t from = at >= 2 ? at - 2 : 0;
     const std::size_t to = std::min(m_ids.size(), at + 2);
     for (std::size_t i = from; i < to; ++i) {
@@ -198,25 +192,32 @@ QString Index::keyDescription(const RecordKey &key) const
     return parts.join(QStringLiteral(" and "));
 }
 
-void Index::insertAt(std::size_t position, RecordId id)
+std::size_t Index::insert(const TableData &table, RecordId id)
 {
-    m_ids.insert(m_ids.begin() + std::ptrdiff_t(position), id);
+    const std::size_t at = lowerBound(m_ids.begin(), m_ids.end(), {&table, id});
+    m_ids.insert(m_ids.begin() + std::ptrdiff_t(at), id);
+    return at;
 }
 
-void Index::removeAt(std::size_t position)
+std::size_t Index::remove(const TableData &table, RecordId id)
 {
-    m_ids.erase(m_ids.begin() + std::ptrdiff_t(position));
+    const std::size_t at = lowerBound(m_ids.begin(), m_ids.end(), {&table, id});
+    Q_ASSERT(at < m_ids.size() && m_ids[at] == id);
+    m_ids.erase(m_ids.begin() + std::ptrdiff_t(at));
+    return at;
 }
 
-void Index::move(std::size_t from, std::size_t to)
+std::size_t Index::placeAmong(const std::vector<RecordId> &sorted, std::size_t self,
+                              const TableData &table, RecordId id) const
 {
-    auto begin = m_ids.begin();
-    if (from < to)
-        std::rotate(begin + std::ptrdiff_t(from), begin + std::ptrdiff_t(from) + 1,
-                    begin + std::ptrdiff_t(to) + 1);
-    else if (to < from)
-        std::rotate(begin + std::ptrdiff_t(to), begin + std::ptrdiff_t(from),
-                    begin + std::ptrdiff_t(from) + 1);
+    // Without its own entry the sequence is sorted: the part before that entry is searched
+    // first, and the part after it only when the record belongs behind all of the first.
+    const RecordKey key{&table, id};
+    const auto own = sorted.begin() + std::ptrdiff_t(std::min(self, sorted.size()));
+    const std::size_t before = lowerBound(sorted.begin(), own, key);
+    if (before < std::size_t(own - sorted.begin()) || own == sorted.end())
+        return before;
+    return before + lowerBound(own + 1, sorted.end(), key);
 }
 
 } // namespace sorvane

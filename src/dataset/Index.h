@@ -38,29 +38,26 @@ public:
     const std::vector<RecordId> &ids() const { return m_ids; }
     /// Negative when a comes before b, zero only for the same record.
     int compare(const RecordKey &a, const RecordKey &b) const;
-    /// Where a record with the key's values would stand in a sequence sorted by this index.
-    std::size_t insertionPoint(const std::vector<RecordId> &sorted, const RecordKey &key) const
-    {
-        return insertionPoint(sorted.begin(), sorted.end(), key);
-    }
-    /// The same within a part of a sorted sequence: the offset from its beginning.
-    std::size_t insertionPoint(std::vector<RecordId>::const_iterator begin,
-                               std::vector<RecordId>::const_iterator end,
-                               const RecordKey &key) const;
-    /// The position of a stored record in ids(), by binary search.
-    std::size_t positionOf(const TableData &table, RecordId id) const;
     /// A record other than the key's own that has the same unique key; none for a
     /// non-unique index.
     std::optional<RecordId> conflict(const RecordKey &key) const;
     /// The key-violation error for a key, e.g. "Key violation: another record has Deu 'Haus'".
     QString violationText(const RecordKey &key) const;
 
-    void insertAt(std::size_t position, RecordId id);
-    void removeAt(std::size_t position);
-    /// Moves the entry at from so that it stands at to once it is out of its old place.
-    void move(std::size_t from, std::size_t to);
+    /// Puts a stored record into its place by the values it holds; returns that position.
+    std::size_t insert(const TableData &table, RecordId id);
+    /// Takes a stored record out while it still holds the values it was placed by; returns
+    /// the position it stood at.
+    std::size_t remove(const TableData &table, RecordId id);
+    /// The place a stored record takes among the other records of a sequence sorted by this
+    /// index, in which it may still stand at `self` by its former values (that entry is not
+    /// compared); the position counts the sequence without that entry.
+    std::size_t placeAmong(const std::vector<RecordId> &sorted, std::size_t self,
+                           const TableData &table, RecordId id) const;
 
 private:
+    std::size_t lowerBound(std::vector<RecordId>::const_iterator begin,
+                           std::vector<RecordId>::const_iterator end, const RecordKey &key) const;
     int compareValues(const RecordKey &a, const RecordKey &b) const;
     bool sameKey(const RecordKey &a, const RecordKey &b) const;
     /// "Deu 'Haus'", or "Deu 'Haus' and Rus 'дом'" for a field list.

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
+#include <climits>
 
 namespace sorvane {
 
@@ -178,6 +180,15 @@ void TableData::setNull(RecordId id, int field)
         return;
     }
     m_other[m_slot[field]][id] = QVariant();
+}
+
+void TableData::widenToHold(int field, RecordId id)
+{
+    FieldDef &def = m_fields[field];
+    // A width of 0 sets no limit.
+    if (def.type != FieldType::String || def.width <= 0)
+        return;
+    def.width = std::max(def.width, int(std::min<qsizetype>(text(id, field).size(), INT_MAX)));
 }
 
 } // namespace sorvane

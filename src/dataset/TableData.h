@@ -51,6 +51,8 @@ public:
     /// false, changing nothing, when the value cannot be converted.
     [[nodiscard]] bool setValue(RecordId id, int field, const QVariant &value);
     void setNull(RecordId id, int field);
+    /// A text field with a width grows to hold the record's value: a value is never cut.
+    void widenToHold(int field, RecordId id);
 
     /// Converts a value to a field type's own form, as setValue() stores it; false, with
     /// the value unusable, when it cannot be converted.

@@ -92,6 +92,8 @@ void DBGrid::setDataSource(DataSource *source)
         };
         connect(source, &QAbstractItemModel::rowsInserted, this, follow);
         connect(source, &QAbstractItemModel::rowsRemoved, this, follow);
+        connect(source, &QAbstractItemModel::rowsMoved, this, follow);
+        connect(source, &QAbstractItemModel::layoutChanged, this, follow);
         connect(source, &QAbstractItemModel::modelReset, this, follow);
     }
     bindDataSet();
@@ -182,9 +184,11 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     const int row = current.row();
     if (row == dataSet()->recNo() - 1)
         return;
-    if (m_userMoves > 0)
-        Application::run([this, row] { dataSet()->setRecNo(row + 1); });
-    else // the view moved by itself (rows came or went): it shows the dataset's record
+    if (m_userMoves > 0) {
+        // The user aimed at the record shown in that row: it becomes current wherever the
+        // post of the record in editing moves things.
+        Application::run([this, id = dataSet()->recordIdAt(row)] { dataSet()->moveToRecord(id); });
+    } else // the view moved by itself (rows came or went): it shows the dataset's record
         QTimer::singleShot(0, this, &DBGrid::syncWithDataSet);
 }
 
@@ -230,10 +234,22 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     syncWithDataSet();
 }
 
+bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A click on the current cell opens its editor at once: waiting for a possible double
+    // click would drop the keys typed meanwhile.
+    if (trigger == SelectedClicked)
+        return QTableView::edit(index, EditKeyPressed, event);
+    return QTableView::edit(index, trigger, event);
+}
+
 void DBGrid::mousePressEvent(QMouseEvent *event)
 {
-    m_leftPressOnCell =
-        event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    m_leftPressOnCell = event->button() == Qt::LeftButton && pressed.isValid() && dataSetActive();
+    // The press names the record as shown now; the post it causes may move it to another row.
+    if (m_leftPressOnCell)
+        m_pressedCell = {dataSet()->recordIdAt(pressed.row()), pressed.column()};
     {
         UserMove move(*this);
         QTableView::mousePressEvent(event);
@@ -258,17 +274,17 @@ void DBGrid::mouseReleaseEvent(QMouseEvent *event)
     const QModelIndex released = indexAt(pos);
     const QWidget *editor = released.isValid() ? indexWidget(released) : nullptr;
     const bool inEditor = editor && editor->isVisible() && editor->geometry().contains(pos);
-    const int row = released.row();
-    const int column = released.column();
     {
         UserMove move(*this);
         QTableView::mouseReleaseEvent(event);
     }
     syncWithDataSet();
     const QModelIndex current = currentIndex();
-    if (leftClick && !inEditor && released.isValid() && current.row() == row &&
-        current.column() == column)
-        emit cellClicked(m_titles->visualIndex(column));
+    if (leftClick && !inEditor && released.isValid() && current.isValid() && dataSetActive() &&
+        dataSet()->recNo() > 0 &&
+        dataSet()->recordIdAt(dataSet()->recNo() - 1) == m_pressedCell.first &&
+        current.column() == m_pressedCell.second)
+        emit cellClicked(m_titles->visualIndex(current.column()));
 }
 
 void DBGrid::changeEvent(QEvent *event)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <functional>
+#include <utility>
 
 namespace sorvane {
 
@@ -30,6 +31,7 @@ class DBGrid : public QTableView {
     Q_OBJECT
 public:
     explicit DBGrid(QWidget *parent = nullptr);
+    using QTableView::edit;
 
     DataSource *dataSource() const { return m_source; }
     void setDataSource(DataSource *source);
@@ -85,6 +87,7 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -134,6 +137,8 @@ private:
     int m_userMoves = 0;
     int m_following = 0;
     bool m_leftPressOnCell = false;
+    /// The record and field of the cell the left button was pressed on.
+    std::pair<RecordId, int> m_pressedCell;
 };
 
 } // namespace sorvane

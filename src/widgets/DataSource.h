@@ -4,16 +4,16 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
-#include <QStringList>
 
 namespace sorvane {
 
 /// The table model that binds data-aware controls to one ClientDataSet, with automatic
 /// editing: writing a cell moves the dataset to that record and puts it into editing.
-/// Columns are the dataset's fields in file order, titled with their names. The dataset's
-/// fine-grained notifications become model signals; an edit of one record never resets
-/// the model, and a new order or filter over the same fields keeps the columns (their
-/// order and widths in a view) by replacing the rows instead of resetting.
+/// Columns are the dataset's fields in file order, titled with their names. Rows and values
+/// are read from the dataset as it stands; each of its notifications becomes the model
+/// signal of the same meaning, one to one: an edit of one record never resets the model,
+/// and a new order or filter is a layout change, which keeps the columns (their order and
+/// widths in a view).
 class DataSource : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -44,26 +44,13 @@ signals:
     void updateDataRequested();
 
 private:
-    /// A structural change that the dataset has already made while the model still
-    /// announces it: model rows are mapped onto the dataset's rows until it is announced.
-    struct Pending {
-        enum Kind { None, Insert, Remove, RemoveAll } kind = None;
-        int row = -1;
-    };
-
-    void onViewReset();
-    void onRowChanged(int row);
-    void onRowInserted(int row);
-    void onRowRemoved(int row);
-    void resetFromDataSet();
-    /// The dataset's row behind a model row; -1 for a row that is already gone.
-    int dataSetRow(int modelRow) const;
-    QStringList currentFieldNames() const;
+    void connectDataSet();
+    /// Rows are arranged anew: persistent indexes cannot follow them, so they are dropped;
+    /// views take the current record from the dataset.
+    void dropPersistentIndexes();
+    bool hasRows() const { return m_dataSet && m_dataSet->active(); }
 
     QPointer<ClientDataSet> m_dataSet;
-    QStringList m_fieldNames;
-    int m_rows = 0;
-    Pending m_pending;
 };
 
 } // namespace sorvane

@@ -1,25 +1,17 @@
 #include "widgets/GridCellDelegate.h"
 
 #include "widgets/Application.h"
-#include "widgets/DataSource.h"
 
 #include <QLineEdit>
 
 namespace sorvane {
 
 QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                        const QModelIndex &index) const
+                                        const QModelIndex &) const
 {
+    // No length limit: a text longer than its field's width widens the field when posted.
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
-    if (const auto *source = qobject_cast<const DataSource *>(index.model())) {
-        const ClientDataSet *dataSet = source->dataSet();
-        if (dataSet && dataSet->active()) {
-            const FieldDef &field = dataSet->fieldDef(index.column());
-            if (field.type == FieldType::String && field.width > 0)
-                editor->setMaxLength(field.width);
-        }
-    }
     connect(editor, &QLineEdit::textEdited, this, &GridCellDelegate::textEdited);
     return editor;
 }

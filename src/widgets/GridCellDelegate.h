@@ -4,8 +4,8 @@
 
 namespace sorvane {
 
-/// The cell editor of a data grid: a line edit over the field's text form, limited to the
-/// field's width. It tells when the user first changes the text, so that the record goes
+/// The cell editor of a data grid: a line edit over the field's text form, of any length.
+/// It tells when the user first changes the text, so that the record goes
 /// into editing while the user types, and writes the text back through the model with
 /// failures shown in the general error box.
 class GridCellDelegate : public QStyledItemDelegate {

@@ -6,10 +6,26 @@ namespace sorvane::test {
 
 SignalLog::SignalLog(ClientDataSet &set)
 {
+    connect(&set, &ClientDataSet::aboutToReset, this,
+            [this] { lines << QStringLiteral("about to reset"); });
     connect(&set, &ClientDataSet::viewReset, this, [this] { lines << QStringLiteral("reset"); });
+    connect(&set, &ClientDataSet::layoutAboutToChange, this,
+            [this] { lines << QStringLiteral("about to layout"); });
+    connect(&set, &ClientDataSet::layoutChanged, this,
+            [this] { lines << QStringLiteral("layout"); });
     connect(&set, &ClientDataSet::rowChanged, this, [this](int row) { add("changed", row); });
+    connect(&set, &ClientDataSet::rowAboutToBeInserted, this,
+            [this](int row) { add("about to insert", row); });
     connect(&set, &ClientDataSet::rowInserted, this, [this](int row) { add("inserted", row); });
+    connect(&set, &ClientDataSet::rowAboutToBeRemoved, this,
+            [this](int row) { add("about to remove", row); });
     connect(&set, &ClientDataSet::rowRemoved, this, [this](int row) { add("removed", row); });
+    connect(&set, &ClientDataSet::rowAboutToBeMoved, this, [this](int from, int to) {
+        lines << QStringLiteral("about to move %1 %2").arg(from).arg(to);
+    });
+    connect(&set, &ClientDataSet::rowMoved, this, [this](int from, int to) {
+        lines << QStringLiteral("moved %1 %2").arg(from).arg(to);
+    });
     connect(&set, &ClientDataSet::currentRowChanged, this,
             [this](int row) { add("current", row); });
     connect(&set, &ClientDataSet::stateChanged, this, [this](ClientDataSet::State s) {

@@ -130,9 +130,9 @@ void ClientDataSetTest::openShowsFileOrderOnFirstRecord()
     QCOMPARE(deuColumn(set), QStringList({"Haus", "Baum", "Apfel", "Zug", "Katze"}));
     QCOMPARE(set.recNo(), 1);
     QVERIFY(set.bof());
-    QCOMPARE(log.take(), QStringList({"reset", "current 0", "state Browse"}));
+    QCOMPARE(log.take(), QStringList({"about to reset", "reset", "current 0", "state Browse"}));
     set.close();
-    QCOMPARE(log.take(), QStringList({"reset", "current -1", "state Inactive"}));
+    QCOMPARE(log.take(), QStringList({"about to reset", "reset", "current -1", "state Inactive"}));
 }
 
 void ClientDataSetTest::closeOfClosedDoesNothing()
@@ -485,28 +485,29 @@ void ClientDataSetTest::signalsOfEditing_data()
         s.first(); // Apfel
         s.setValue(0, QString("Zwerg"));
         s.post();
-    }) << QStringList{"state Edit", "changed 0",    "removed 0", "inserted 4",
-                      "current 4",  "state Browse", "afterPost"};
+    }) << QStringList{"state Edit", "changed 0", "changed 0",    "about to move 0 4",
+                      "moved 0 4",  "current 4", "state Browse", "afterPost"};
     QTest::newRow("insert and post into order") << "indD" << Actions([](auto &s) {
         s.setRecNo(2); // Baum
         s.insert();
         s.setValue(0, QString("Ziege"));
         s.post();
-    }) << QStringList{"current 1", "inserted 1", "current 1", "state Insert", "changed 1",
-                      "removed 1", "inserted 4", "current 4", "state Browse", "afterPost"};
+    }) << QStringList{"current 1",    "about to insert 1", "inserted 1",   "current 1",
+                      "state Insert", "changed 1",         "changed 1",    "about to move 1 4",
+                      "moved 1 4",    "current 4",         "state Browse", "afterPost"};
     QTest::newRow("cancelled insert") << QString() << Actions([](auto &s) {
         s.append();
         s.cancel();
-    }) << QStringList{"inserted 5", "current 5", "state Insert",
-                      "removed 5",  "current 4", "state Browse"};
+    }) << QStringList{"about to insert 5", "inserted 5", "current 5", "state Insert",
+                      "about to remove 5", "removed 5",  "current 4", "state Browse"};
     QTest::newRow("delete") << QString() << Actions([](auto &s) {
         s.setRecNo(3);
         s.deleteRecord();
-    }) << QStringList{"current 2", "removed 2", "current 2"};
+    }) << QStringList{"current 2", "about to remove 2", "removed 2", "current 2"};
     QTest::newRow("order change") << QString() << Actions([](auto &s) {
         s.setRecNo(3); // Apfel
         s.setIndexName("indD");
-    }) << QStringList{"current 2", "reset", "current 0"};
+    }) << QStringList{"current 2", "about to layout", "layout", "current 0"};
 }
 
 void ClientDataSetTest::signalsOfEditing()
@@ -537,10 +538,18 @@ void ClientDataSetTest::signalsKeepAModelInStep()
         if (model != deuColumn(set))
             ++mismatches;
     };
-    connect(&set, &ClientDataSet::viewReset, this, [&] {
-        model = set.active() ? deuColumn(set) : QStringList();
-        if (set.active())
-            check();
+    const auto rebuilt = [&] { model = set.active() ? deuColumn(set) : QStringList(); };
+    connect(&set, &ClientDataSet::viewReset, this, rebuilt);
+    connect(&set, &ClientDataSet::layoutChanged, this, rebuilt);
+    // Before a change the view is still the one the model holds.
+    for (auto signal : {&ClientDataSet::aboutToReset, &ClientDataSet::layoutAboutToChange})
+        connect(&set, signal, this, check);
+    connect(&set, &ClientDataSet::rowAboutToBeInserted, this, check);
+    connect(&set, &ClientDataSet::rowAboutToBeRemoved, this, check);
+    connect(&set, &ClientDataSet::rowAboutToBeMoved, this, check);
+    connect(&set, &ClientDataSet::rowMoved, this, [&](int from, int to) {
+        model.move(from, to);
+        check();
     });
     connect(&set, &ClientDataSet::rowInserted, this, [&](int row) {
         model.insert(row, set.textAt(row, 0));

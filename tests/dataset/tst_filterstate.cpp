@@ -138,7 +138,7 @@ void FilterStateTest::unchangedTextValidatesNothing()
     QCOMPARE(log.take(), QStringList({"current 0"}));
     // A text that differs in case only is a new text.
     set.setFilter("deu = 'a*'");
-    QCOMPARE(log.take(), QStringList({"reset", "current 0"}));
+    QCOMPARE(log.take(), QStringList({"about to layout", "layout", "current 0"}));
 }
 
 void FilterStateTest::switchMovesToFirstRecordInEveryCase_data()
@@ -148,8 +148,10 @@ void FilterStateTest::switchMovesToFirstRecordInEveryCase_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("on to on") << true << true << QStringList{"current 0"};
     QTest::newRow("off to off") << false << false << QStringList{"current 0"};
-    QTest::newRow("off to on") << false << true << QStringList{"reset", "current 0"};
-    QTest::newRow("on to off") << true << false << QStringList{"reset", "current 0"};
+    QTest::newRow("off to on") << false << true
+                               << QStringList{"about to layout", "layout", "current 0"};
+    QTest::newRow("on to off") << true << false
+                               << QStringList{"about to layout", "layout", "current 0"};
 }
 
 void FilterStateTest::switchMovesToFirstRecordInEveryCase()
@@ -204,9 +206,10 @@ void FilterStateTest::postedRecordLeavesView()
     set.post(); // still passes: stays
     set.setValue(0, QString("Vene"));
     set.post(); // leaves the view
-    QCOMPARE(log.take(), QStringList({"state Edit", "changed 1", "changed 1", "state Browse",
-                                      "afterPost", "state Edit", "changed 1", "removed 1",
-                                      "current 1", "state Browse", "afterPost"}));
+    QCOMPARE(log.take(),
+             QStringList({"state Edit", "changed 1", "changed 1", "state Browse", "afterPost",
+                          "state Edit", "changed 1", "changed 1", "about to remove 1",
+                          "removed 1", "current 1", "state Browse", "afterPost"}));
     QCOMPARE(deuColumn(set), QStringList({"Apfel", "Arzt"}));
     QCOMPARE(set.text(0), QString("Arzt"));
     QCOMPARE(set.data().liveCount(), 5u);

@@ -415,7 +415,8 @@ void IndexTest::selectingTheCurrentIndexChangesNothing()
     // A field list in its place, then the named index again: the order is re-applied.
     set.setIndexFieldNames("Deu");
     set.setIndexName("indD");
-    QCOMPARE(log.take(), QStringList({"reset", "current 2", "reset", "current 2"}));
+    QCOMPARE(log.take(), QStringList({"about to layout", "layout", "current 2", "about to layout",
+                                      "layout", "current 2"}));
 }
 
 void IndexTest::currentRecordStaysCurrentOnOrderChange()

@@ -1,0 +1,137 @@
+#include "dataset/RecordStore.h"
+
+#include "system/Error.h"
+
+#include <algorithm>
+
+namespace sorvane {
+
+RecordStore::RecordStore(TableData table) : m_table(std::move(table))
+{
+    m_fileOrder.reserve(m_table.liveCount());
+    for (RecordId id = 0; id < m_table.idCount(); ++id) {
+        if (!m_table.isDeleted(id))
+            m_fileOrder.push_back(id);
+    }
+}
+
+void RecordStore::selectOrder(const std::optional<IndexDefinition> &definition,
+                              const QString &dataSetName)
+{
+    const auto sameName = [&](const std::unique_ptr<Index> &index) {
+        return !index->definition().name.isEmpty() &&
+               index->definition().name.compare(definition->name, Qt::CaseInsensitive) == 0;
+    };
+    Index *selected = nullptr;
+    if (definition) {
+        const auto built = definition->name.isEmpty()
+                               ? m_indexes.end()
+                               : std::find_if(m_indexes.begin(), m_indexes.end(), sameName);
+        if (built != m_indexes.end()) {
+            selected = built->get();
+        } else {
+            auto index = std::make_unique<Index>(*definition);
+            index->build(m_table, m_fileOrder, dataSetName);
+            selected = index.get();
+            m_indexes.push_back(std::move(index));
+        }
+    }
+    // A field-list index is not kept up to date once another order is selected.
+    m_indexes.erase(std::remove_if(m_indexes.begin(), m_indexes.end(),
+                                   [selected](const std::unique_ptr<Index> &index) {
+                                       return index->definition().name.isEmpty() &&
+                                              index.get() != selected;
+                                   }),
+                    m_indexes.end());
+    m_order = selected;
+}
+
+void RecordStore::checkUniqueKeys(RecordId id, const QVector<QVariant> &values) const
+{
+    const RecordKey key{&m_table, id, &values};
+    for (const auto &index : m_indexes) {
+        if (index->conflict(key))
+            throw Error(index->violationText(key));
+    }
+}
+
+void RecordStore::storeValues(RecordId id, const QVector<QVariant> &values)
+{
+    for (int field = 0; field < m_table.fieldCount(); ++field) {
+        if (m_table.value(id, field) == values[field])
+            continue;
+        // The caller converted every value to its field's type, so none is refused here.
+        (void)m_table.setValue(id, field, values[field]);
+        if (!values[field].isNull())
+            m_table.widenToHold(field, id);
+    }
+}
+
+std::size_t RecordStore::fileOrderPosition(RecordId id) const
+{
+    return std::size_t(std::find(m_fileOrder.begin(), m_fileOrder.end(), id) - m_fileOrder.begin());
+}
+
+Change RecordStore::insert(const QVector<QVariant> &values, RecordId before)
+{
+    checkUniqueKeys(m_table.idCount(), values);
+    const RecordId id = m_table.appendRecord();
+    storeValues(id, values);
+    Change change{Change::Kind::Insert, id};
+    for (const auto &index : m_indexes) {
+        const std::size_t at = index->insert(m_table, id);
+        if (index.get() == m_order)
+            change.to = at;
+    }
+    const std::size_t at = before == kNoRecord ? m_fileOrder.size() : fileOrderPosition(before);
+    m_fileOrder.insert(m_fileOrder.begin() + std::ptrdiff_t(at), id);
+    if (!m_order)
+        change.to = at;
+    return change;
+}
+
+Change RecordStore::update(RecordId id, const QVector<QVariant> &values)
+{
+    checkUniqueKeys(id, values);
+    Change change{Change::Kind::Update, id};
+    // Each index takes the record out while it holds the values it was placed by.
+    for (const auto &index : m_indexes) {
+        const std::size_t at = index->remove(m_table, id);
+        if (index.get() == m_order)
+            change.from = at;
+    }
+    try {
+        storeValues(id, values);
+    } catch (...) {
+        // A text that does not fit the arena any more: the record keeps its place.
+        for (const auto &index : m_indexes)
+            index->insert(m_table, id);
+        throw;
+    }
+    for (const auto &index : m_indexes) {
+        const std::size_t at = index->insert(m_table, id);
+        if (index.get() == m_order)
+            change.to = at;
+    }
+    if (!m_order)
+        change.from = change.to = fileOrderPosition(id);
+    return change;
+}
+
+Change RecordStore::remove(RecordId id)
+{
+    Change change{Change::Kind::Remove, id};
+    for (const auto &index : m_indexes) {
+        const std::size_t at = index->remove(m_table, id);
+        if (index.get() == m_order)
+            change.from = at;
+    }
+    const std::size_t at = fileOrderPosition(id);
+    m_fileOrder.erase(m_fileOrder.begin() + std::ptrdiff_t(at));
+    if (!m_order)
+        change.from = at;
+    m_table.remove(id);
+    return change;
+}
+
+} // namespace sorvane
