@@ -16,9 +16,11 @@ namespace sorvane::test {
 class WordPairs : public QList<std::pair<QString, QString>> {
 public:
     using QList::QList;
+    WordPairs() = default;
     WordPairs(const QList<std::pair<QString, QString>> &pairs) : QList(pairs) {}
     /// From "Deu=Rus" entries: Deu before the first "=", Rus after it.
     WordPairs(const QStringList &entries);
+    WordPairs(std::initializer_list<QString> entries) : WordPairs(QStringList(entries)) {}
 };
 
 /// The width both fields of a built dictionary get unless a test asks for another.
