@@ -23,9 +23,8 @@ SignalLog::SignalLog(ClientDataSet &set)
     connect(&set, &ClientDataSet::rowAboutToBeMoved, this, [this](int from, int to) {
         lines << QStringLiteral("about to move %1 %2").arg(from).arg(to);
     });
-    connect(&set, &ClientDataSet::rowMoved, this, [this](int from, int to) {
-        lines << QStringLiteral("moved %1 %2").arg(from).arg(to);
-    });
+    connect(&set, &ClientDataSet::rowMoved, this,
+            [this](int from, int to) { lines << QStringLiteral("moved %1 %2").arg(from).arg(to); });
     connect(&set, &ClientDataSet::currentRowChanged, this,
             [this](int row) { add("current", row); });
     connect(&set, &ClientDataSet::stateChanged, this, [this](ClientDataSet::State s) {
