@@ -19,11 +19,6 @@ struct Change {
     RecordId id = 0;
     std::size_t from = kNowhere;
     std::size_t to = kNowhere;
-
-    bool operator==(const Change &other) const
-    {
-        return kind == other.kind && id == other.id && from == other.from && to == other.to;
-    }
 };
 
 } // namespace sorvane

@@ -8,6 +8,7 @@
 #include "dataset/packet/DataPacket.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 
@@ -45,6 +46,8 @@ public:
     /// kPendingRecord until it is posted.
     std::vector<RecordId> view;
     int current = -1;
+    int holdingCurrent = 0;
+    bool heldMove = false;
     bool bof = true;
     bool eof = true;
 
@@ -155,12 +158,20 @@ public:
         const auto it = std::find(view.begin(), view.end(), id);
         return it == view.end() ? -1 : int(it - view.begin());
     }
+    /// Tells that the current row changed, unless a move holds that back until it is done.
+    void currentMoved()
+    {
+        if (holdingCurrent > 0)
+            heldMove = true;
+        else
+            emit q->currentRowChanged(current);
+    }
     void moveTo(int row)
     {
         if (row == current)
             return;
         current = row;
-        emit q->currentRowChanged(row);
+        currentMoved();
     }
     void setState(State s)
     {
@@ -193,13 +204,23 @@ public:
     /// after it. The current row itself names the record in editing, which the post moves.
     void goToShownRow(int row)
     {
+        const int before = current;
         const bool own = row == current;
         const RecordId target = row >= 0 && row < int(view.size()) ? view[row] : kNoRecord;
-        q->checkBrowseMode();
-        if (own || view.empty())
-            return;
-        const int now = target == kNoRecord ? -1 : rowOf(target, row);
-        moveTo(now >= 0 ? now : clampedRow(row));
+        {
+            // Where the post puts the cursor on its way is not worth showing: one
+            // currentRowChanged tells where the move ends.
+            ++holdingCurrent;
+            heldMove = false;
+            const auto release = qScopeGuard([this] { --holdingCurrent; });
+            q->checkBrowseMode();
+        }
+        if (!own && !view.empty()) {
+            const int now = target == kNoRecord ? -1 : rowOf(target, row);
+            current = now >= 0 ? now : clampedRow(row);
+        }
+        if (current != before || heldMove)
+            emit q->currentRowChanged(current);
     }
 
     void activate(TableData data);
@@ -273,14 +294,14 @@ void ClientDataSet::Private::showPosted(const Change &change, int from)
         view.erase(view.begin() + from);
         current = clampedRow(from);
         emit q->rowRemoved(from);
-        emit q->currentRowChanged(current);
+        currentMoved();
     } else if (to != from) {
         emit q->rowAboutToBeMoved(from, to);
         view.erase(view.begin() + from);
         view.insert(view.begin() + to, change.id);
         current = to;
         emit q->rowMoved(from, to);
-        emit q->currentRowChanged(to);
+        currentMoved();
     }
 }
 
@@ -307,7 +328,7 @@ void ClientDataSet::Private::startInsert(int row, RecordId anchor)
     bof = eof = false;
     state = State::Insert;
     emit q->rowInserted(row);
-    emit q->currentRowChanged(row);
+    currentMoved();
     emit q->stateChanged(state);
 }
 
@@ -546,7 +567,9 @@ void ClientDataSet::setFilterPartialCompare(bool on)
 void ClientDataSet::first()
 {
     d->requireActive();
-    d->goToShownRow(0);
+    // The first record is a place, not a record: it is the top of the view after the post.
+    checkBrowseMode();
+    d->moveTo(d->view.empty() ? -1 : 0);
     d->bof = true;
     d->eof = d->view.empty();
 }
@@ -578,7 +601,8 @@ void ClientDataSet::next()
 void ClientDataSet::last()
 {
     d->requireActive();
-    d->goToShownRow(int(d->view.size()) - 1);
+    checkBrowseMode();
+    d->moveTo(int(d->view.size()) - 1);
     d->eof = true;
     d->bof = d->view.empty();
 }
@@ -760,7 +784,7 @@ void ClientDataSet::cancel()
         d->view.erase(d->view.begin() + row);
         d->current = d->clampedRow(row);
         emit rowRemoved(row);
-        emit currentRowChanged(d->current);
+        d->currentMoved();
         emit stateChanged(State::Browse);
     }
 }
@@ -784,7 +808,7 @@ void ClientDataSet::deleteRecord()
     d->changed = true;
     d->current = d->clampedRow(row);
     emit rowRemoved(row);
-    emit currentRowChanged(d->current);
+    d->currentMoved();
     if (wasEditing)
         emit stateChanged(State::Browse);
 }

@@ -15,9 +15,10 @@ namespace sorvane {
 /// named indexes kept up to date on every post and delete (by its RecordStore); one record at
 /// a time in editing. Its objectName is its name in messages ("Table1: Field 'Xyz' not found").
 ///
-/// Moves name records, not rows: first(), prior(), next(), last(), setRecNo() and
-/// moveToRecord() take the record that the view shows at the target row before the record in
-/// editing is posted, and make that record current wherever the post moved it.
+/// Moves name records, not rows: prior(), next(), setRecNo() and moveToRecord() take the
+/// record that the view shows at the target row before the record in editing is posted, and
+/// make that record current wherever the post moved it. first() and last() go to the first
+/// and the last record of the view after the post.
 ///
 /// Every operation that needs an open dataset throws DataSetError "Cannot perform this
 /// operation on a closed dataset" when it is closed. View positions in signals and in

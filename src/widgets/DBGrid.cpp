@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -70,6 +71,8 @@ DBGrid::DBGrid(QWidget *parent)
     applyPalette();
     updateRowHeight();
 
+    connect(m_delegate, &GridCellDelegate::deleteRequested, this,
+            Application::guard([this] { deleteCurrentRecord(); }));
     connect(m_delegate, &GridCellDelegate::textEdited, this,
             Application::guard([this] { startEditing(); }));
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::dropUnchangedInsertion);
@@ -92,7 +95,6 @@ void DBGrid::setDataSource(DataSource *source)
         };
         connect(source, &QAbstractItemModel::rowsInserted, this, follow);
         connect(source, &QAbstractItemModel::rowsRemoved, this, follow);
-        connect(source, &QAbstractItemModel::rowsMoved, this, follow);
         connect(source, &QAbstractItemModel::layoutChanged, this, follow);
         connect(source, &QAbstractItemModel::modelReset, this, follow);
     }
@@ -194,11 +196,18 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Escape drops what was typed into the cell; with nothing typed there, it is meant for
+    // the record, whose editing it cancels.
+    const auto *line = qobject_cast<const QLineEdit *>(editor);
+    const bool cancelRecord =
+        hint == QAbstractItemDelegate::RevertModelCache && line && !line->isModified();
     {
         // Tab and Backtab in the editor move the current cell.
         UserMove move(*this);
         QTableView::closeEditor(editor, hint);
     }
+    if (cancelRecord && dataSetActive())
+        Application::run([this] { dataSet()->cancel(); });
     syncWithDataSet();
 }
 
@@ -213,6 +222,15 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         }
         if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
             Application::run([this] { deleteCurrentRecord(); });
+            return;
+        }
+        // Ctrl+Home and Ctrl+End go to the first and the last record as they stand after the
+        // post of the record in editing, as the navigator does.
+        if ((key == Qt::Key_Home || key == Qt::Key_End) && modifiers == Qt::ControlModifier) {
+            Application::run([this, key] {
+                commitOpenEditor();
+                key == Qt::Key_Home ? dataSet()->first() : dataSet()->last();
+            });
             return;
         }
         if (key == Qt::Key_Down && modifiers == Qt::NoModifier &&
@@ -360,7 +378,12 @@ void DBGrid::syncWithDataSet()
     if (!dataSetActive())
         return;
     const int row = dataSet()->recNo() - 1;
-    if (row >= 0 && currentIndex().row() != row)
+    if (row < 0)
+        return;
+    // A mouse release selects the cell under the mouse, which a post may have filled with
+    // another record: only the current cell may be highlighted.
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (currentIndex().row() != row || selected.size() != 1 || selected.first() != currentIndex())
         followDataSet();
 }
 
@@ -423,7 +446,7 @@ void DBGrid::newRecord(bool atEnd)
     // Down on a new record that is still empty stays on it.
     if (atEnd && table->state() == ClientDataSet::State::Insert && !table->modified())
         return;
-    table->checkBrowseMode();
+    // Each posts the record in editing first: insert() keeps the row it was shown in.
     if (atEnd)
         table->append();
     else

@@ -2,6 +2,7 @@
 
 #include "widgets/Application.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace sorvane {
@@ -32,6 +33,19 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     if (!line || !line->isModified())
         return;
     Application::run([&] { model->setData(index, line->text(), Qt::EditRole); });
+}
+
+bool GridCellDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            emit deleteRequested();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 } // namespace sorvane

@@ -24,6 +24,11 @@ public:
 signals:
     /// The user changed the text of an open editor.
     void textEdited();
+    /// Ctrl+Del in an open editor: it deletes the record, as in the grid, not a word.
+    void deleteRequested();
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
 };
 
 } // namespace sorvane

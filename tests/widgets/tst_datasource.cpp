@@ -122,6 +122,24 @@ private slots:
                             QStringList({"Baum", "Haus", "Katze", "Zitrone"}));
                })
             << false << 4;
+        QTest::newRow("filtered posts that move, leave and enter")
+            << Operation([](ClientDataSet &t, DataSource &) {
+                   t.setFilter(QStringLiteral("Deu <> 'K*'"));
+                   t.setFiltered(true);
+                   t.setIndexFieldNames(QStringLiteral("Deu"));
+                   t.first(); // Apfel, Baum, Haus
+                   t.setValue(0, QStringLiteral("Zitrone"));
+                   t.post(); // down
+                   t.setValue(0, QStringLiteral("Aal"));
+                   t.post(); // up
+                   t.setValue(0, QStringLiteral("Kiwi"));
+                   t.post(); // out of the view
+                   t.insert();
+                   t.setValue(0, QStringLiteral("Tür"));
+                   t.post();
+                   QCOMPARE(sorvane::test::germanColumn(t), QStringList({"Baum", "Haus", "Tür"}));
+               })
+            << false << 3;
         QTest::newRow("filter change keeps the columns")
             << Operation([](ClientDataSet &t, DataSource &) {
                    t.setFilter(QStringLiteral("Deu = 'Haus'"));

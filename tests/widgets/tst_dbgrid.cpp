@@ -236,20 +236,45 @@ private slots:
         QCOMPARE(w.grid->currentIndex().row(), 1);
     }
 
+    void escapeInAnUntouchedEditorCancelsTheRecord()
+    {
+        GridWindow w(sorvane::test::dictionary(sorvane::test::sampleWords()));
+        QVERIFY(w.ready());
+        GridWindow::type("Zelt");
+        GridWindow::key(Qt::Key_Tab); // writes Zelt, opens the Rus cell's editor
+        QTRY_COMPARE(w.table.textAt(0, 0), QStringLiteral("Zelt"));
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        GridWindow::key(Qt::Key_Escape);
+        QCOMPARE(w.table.state(), State::Browse);
+        QCOMPARE(w.table.textAt(0, 0), QStringLiteral("Haus"));
+    }
+
     void ctrlDeleteAsksFirst_data()
     {
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("typing"); // Ctrl+Del in an open cell editor
         QTest::addColumn<QStringList>("remaining");
-        QTest::newRow("OK") << "OK" << QStringList({"Haus", "Katze", "Apfel"});
-        QTest::newRow("Cancel") << "Cancel" << QStringList({"Haus", "Baum", "Katze", "Apfel"});
+        QTest::newRow("OK") << "OK" << false << QStringList({"Haus", "Katze", "Apfel"});
+        QTest::newRow("Cancel") << "Cancel" << false
+                                << QStringList({"Haus", "Baum", "Katze", "Apfel"});
+        QTest::newRow("OK while typing") << "OK" << true << QStringList({"Haus", "Katze", "Apfel"});
+        // Nothing typed is lost by a refused deletion: the box takes the focus, and the
+        // editor's text goes into the record.
+        QTest::newRow("Cancel while typing")
+            << "Cancel" << true << QStringList({"Haus", "Zelt und", "Katze", "Apfel"});
     }
     void ctrlDeleteAsksFirst()
     {
         QFETCH(QString, answer);
+        QFETCH(bool, typing);
         QFETCH(QStringList, remaining);
         GridWindow w(sorvane::test::dictionary(sorvane::test::sampleWords()));
         QVERIFY(w.ready());
         w.table.setRecNo(2);
+        if (typing) {
+            GridWindow::type("Zelt und");
+            QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        }
         BoxAnswer box(answer);
         GridWindow::key(Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(box.text, QStringLiteral("Delete record?"));

@@ -1,0 +1,225 @@
+#include "DictionaryFixture.h"
+#include "dataset/DictionaryCollation.h"
+#include "dataset/RecordStore.h"
+
+#include <QTest>
+#include <algorithm>
+
+using namespace sorvane;
+using namespace sorvane::test;
+
+using Operation = std::function<Change(RecordStore &)>;
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Change)
+
+namespace {
+
+// Ids 0 … 4 in the file order; in German order Apfel(2), Baum(1), Haus(0), Katze(4), Zug(3).
+const QStringList kWords = {"Haus=дом", "Baum=дерево", "Apfel=яблоко", "Zug=поезд", "Katze=кошка"};
+
+const IndexDefinition kGerman{"indD", "Deu", true};
+const IndexDefinition kRussian{"indR", "Rus"};
+
+QVector<QVariant> values(const QString &deu, const QString &rus)
+{
+    return {deu, rus};
+}
+
+/// The field's texts in the store's selected order.
+QStringList column(const RecordStore &store, int field)
+{
+    QStringList texts;
+    for (RecordId id : store.orderedIds())
+        texts << store.table().text(id, field).toString();
+    return texts;
+}
+
+/// Every live record once, in dictionary order of the field.
+bool sortedAndWhole(const RecordStore &store, int field)
+{
+    const std::vector<RecordId> &ids = store.orderedIds();
+    if (ids.size() != store.table().liveCount())
+        return false;
+    for (std::size_t i = 1; i < ids.size(); ++i) {
+        if (DictionaryCollation::compare(store.table().text(ids[i - 1], field),
+                                         store.table().text(ids[i], field)) > 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class RecordStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void changesTellWhereTheRecordWent_data();
+    void changesTellWhereTheRecordWent();
+    void everyBuiltIndexFollows();
+    void keyViolationChangesNothing_data();
+    void keyViolationChangesNothing();
+    void longTextWidensItsField();
+    void selectingAnOrder();
+    void placeAmongAViewThatStillHoldsTheRecord();
+};
+
+void RecordStoreTest::changesTellWhereTheRecordWent_data()
+{
+    QTest::addColumn<bool>("german"); // else the file order
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<Change>("expected");
+    QTest::addColumn<QStringList>("order"); // Deu in the selected order afterwards
+
+    using K = Change::Kind;
+    constexpr std::size_t none = Change::kNowhere;
+    QTest::newRow("update moves down")
+        << true << Operation([](RecordStore &s) { return s.update(2, values("Wal", "кит")); })
+        << Change{K::Update, 2, 0, 3} << QStringList{"Baum", "Haus", "Katze", "Wal", "Zug"};
+    QTest::newRow("update moves up")
+        << true << Operation([](RecordStore &s) { return s.update(3, values("Aal", "угорь")); })
+        << Change{K::Update, 3, 4, 0} << QStringList{"Aal", "Apfel", "Baum", "Haus", "Katze"};
+    QTest::newRow("update keeps the place")
+        << true << Operation([](RecordStore &s) { return s.update(0, values("Haus", "здание")); })
+        << Change{K::Update, 0, 2, 2} << QStringList{"Apfel", "Baum", "Haus", "Katze", "Zug"};
+    QTest::newRow("update in the file order")
+        << false << Operation([](RecordStore &s) { return s.update(2, values("Wal", "кит")); })
+        << Change{K::Update, 2, 2, 2} << QStringList{"Haus", "Baum", "Wal", "Zug", "Katze"};
+    QTest::newRow("insert into an index")
+        << true << Operation([](RecordStore &s) { return s.insert(values("Ente", "утка"), 4); })
+        << Change{K::Insert, 5, none, 2}
+        << QStringList{"Apfel", "Baum", "Ente", "Haus", "Katze", "Zug"};
+    QTest::newRow("insert before a record of the file order")
+        << false << Operation([](RecordStore &s) { return s.insert(values("Ente", "утка"), 2); })
+        << Change{K::Insert, 5, none, 2}
+        << QStringList{"Haus", "Baum", "Ente", "Apfel", "Zug", "Katze"};
+    QTest::newRow("insert at the end of the file order")
+        << false << Operation([](RecordStore &s) { return s.insert(values("Ente", "утка")); })
+        << Change{K::Insert, 5, none, 5}
+        << QStringList{"Haus", "Baum", "Apfel", "Zug", "Katze", "Ente"};
+    QTest::newRow("insert of nulls")
+        << true << Operation([](RecordStore &s) { return s.insert(QVector<QVariant>(2)); })
+        << Change{K::Insert, 5, none, 0}
+        << QStringList{"", "Apfel", "Baum", "Haus", "Katze", "Zug"};
+    QTest::newRow("remove from an index")
+        << true << Operation([](RecordStore &s) { return s.remove(0); })
+        << Change{K::Remove, 0, 2, none} << QStringList{"Apfel", "Baum", "Katze", "Zug"};
+    QTest::newRow("remove from the file order")
+        << false << Operation([](RecordStore &s) { return s.remove(3); })
+        << Change{K::Remove, 3, 3, none} << QStringList{"Haus", "Baum", "Apfel", "Katze"};
+}
+
+void RecordStoreTest::changesTellWhereTheRecordWent()
+{
+    QFETCH(bool, german);
+    QFETCH(Operation, operation);
+    QFETCH(Change, expected);
+    QFETCH(QStringList, order);
+    RecordStore store(dictionary(kWords));
+    if (german)
+        store.selectOrder(kGerman, "Table1");
+    const Change change = operation(store);
+    QCOMPARE(int(change.kind), int(expected.kind));
+    QCOMPARE(change.id, expected.id);
+    QCOMPARE(change.from, expected.from);
+    QCOMPARE(change.to, expected.to);
+    QCOMPARE(column(store, 0), order);
+    if (change.to != Change::kNowhere)
+        QCOMPARE(store.orderedIds()[change.to], change.id);
+}
+
+void RecordStoreTest::everyBuiltIndexFollows()
+{
+    RecordStore store(dictionary(kWords));
+    store.selectOrder(kRussian, "Table1");
+    store.selectOrder(kGerman, "Table1"); // the Russian index stays built
+    store.update(2, values("Wal", "кит"));
+    store.insert(values("Ente", "утка"));
+    store.remove(1);
+    QVERIFY(sortedAndWhole(store, 0));
+    store.selectOrder(kRussian, "Table1");
+    QVERIFY(sortedAndWhole(store, 1));
+    QCOMPARE(column(store, 1), QStringList({"дом", "кит", "кошка", "поезд", "утка"}));
+    store.selectOrder(std::nullopt, "Table1");
+    QCOMPARE(column(store, 0), QStringList({"Haus", "Wal", "Zug", "Katze", "Ente"}));
+}
+
+void RecordStoreTest::keyViolationChangesNothing_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::newRow("update") << Operation(
+        [](RecordStore &s) { return s.update(2, values("Haus", "кит")); });
+    QTest::newRow("insert") << Operation(
+        [](RecordStore &s) { return s.insert(values("Zug", "кит")); });
+}
+
+void RecordStoreTest::keyViolationChangesNothing()
+{
+    QFETCH(Operation, operation);
+    RecordStore store(dictionary(kWords));
+    store.selectOrder(kRussian, "Table1");
+    store.selectOrder(kGerman, "Table1");
+    const std::vector<RecordId> german = store.orderedIds();
+    QVERIFY(errorOf([&] { operation(store); }).startsWith("Key violation: another record has Deu"));
+    QCOMPARE(store.orderedIds(), german);
+    QCOMPARE(store.table().idCount(), RecordId(5));
+    QCOMPARE(store.table().text(2, 1).toString(), QString("яблоко"));
+    QCOMPARE(store.fileOrder(), std::vector<RecordId>({0, 1, 2, 3, 4}));
+    store.selectOrder(kRussian, "Table1");
+    QVERIFY(sortedAndWhole(store, 1));
+}
+
+void RecordStoreTest::longTextWidensItsField()
+{
+    TableData table({{"Deu", FieldType::String, 5}, {"Rus", FieldType::String, 0}});
+    table.setText(table.appendRecord(), 0, u"Haus");
+    RecordStore store(std::move(table));
+    store.update(0, values("Hausboot", "плавучий дом"));
+    QCOMPARE(store.table().fields()[0].width, 8);
+    QCOMPARE(store.table().text(0, 0).toString(), QString("Hausboot"));
+    QCOMPARE(store.table().fields()[1].width, 0); // no width set: none is set now
+    store.insert(values("Dampfschiff", QString()));
+    QCOMPARE(store.table().fields()[0].width, 11);
+    store.update(0, values("Boot", QString())); // a shorter text never narrows
+    QCOMPARE(store.table().fields()[0].width, 11);
+}
+
+void RecordStoreTest::selectingAnOrder()
+{
+    RecordStore store(dictionary(kWords + QStringList{"Haus=здание"}));
+    QCOMPARE(errorOf([&] { store.selectOrder(kGerman, "Table1"); }),
+             QString("Key violation: index 'indD' cannot be built, two records have Deu 'Haus'"));
+    QCOMPARE(store.order(), nullptr);
+    QCOMPARE(errorOf([&] {
+                 store.selectOrder(IndexDefinition{{}, "Deu;Xyz"}, "Table1");
+             }),
+             QString("Table1: Field 'Xyz' not found"));
+    QCOMPARE(store.order(), nullptr);
+    store.selectOrder(IndexDefinition{{}, "Deu;Rus"}, "Table1");
+    QCOMPARE(column(store, 1).mid(2, 2), QStringList({"дом", "здание"}));
+    // A named index is built once: selected again, it is the same one.
+    store.selectOrder(kRussian, "Table1");
+    const Index *russian = store.order();
+    store.selectOrder(std::nullopt, "Table1");
+    store.selectOrder(IndexDefinition{"INDR", "Rus"}, "Table1");
+    QCOMPARE(store.order(), russian);
+}
+
+void RecordStoreTest::placeAmongAViewThatStillHoldsTheRecord()
+{
+    // A filtered view in German order: Apfel(2), Haus(0), Zug(3); Apfel becomes Wal.
+    RecordStore store(dictionary(kWords));
+    store.selectOrder(kGerman, "Table1");
+    const std::vector<RecordId> view = {2, 0, 3};
+    store.update(2, values("Wal", "кит"));
+    QCOMPARE(store.order()->placeAmong(view, 0, store.table(), 2), std::size_t(1));
+    store.update(2, values("Aal", "угорь"));
+    QCOMPARE(store.order()->placeAmong(view, 0, store.table(), 2), std::size_t(0));
+    const std::vector<RecordId> last = {0, 3, 2};
+    QCOMPARE(store.order()->placeAmong(last, 2, store.table(), 2), std::size_t(0));
+    store.update(2, values("Zwerg", "гном"));
+    QCOMPARE(store.order()->placeAmong(last, 2, store.table(), 2), std::size_t(2));
+    QCOMPARE(store.order()->placeAmong(view, 0, store.table(), 2), std::size_t(2));
+}
+
+QTEST_GUILESS_MAIN(RecordStoreTest)
+#include "tst_recordstore.moc"
