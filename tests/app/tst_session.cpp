@@ -703,13 +703,19 @@ private:
             return typeIntoCell();
         focusGrid();
         const bool home = pick(2) == 0;
-        const int count = int(m_model.view().size());
-        const int target = home ? 0 : count - 1;
-        moveTo(home ? QStringLiteral("Ctrl+Home") : QStringLiteral("Ctrl+End"), target,
-               home ? 0 : 1, [home] {
-                   QTest::keyClick(QApplication::focusWidget(), home ? Qt::Key_Home : Qt::Key_End,
-                                   Qt::ControlModifier);
-               });
+        // As the navigator's First and Last: post or cancel, then the first or last record.
+        act(
+            home ? QStringLiteral("Ctrl+Home") : QStringLiteral("Ctrl+End"),
+            [&] {
+                m_model.closeEditor();
+                if (!m_model.checkBrowseMode())
+                    return;
+                home ? m_model.first() : m_model.last();
+            },
+            [home] {
+                QTest::keyClick(QApplication::focusWidget(), home ? Qt::Key_Home : Qt::Key_End,
+                                Qt::ControlModifier);
+            });
     }
 
     void tab()
@@ -1383,20 +1389,13 @@ private slots:
                 << seed << QString() << QString();
             return;
         }
-        QTest::newRow("seed 2") << 2u << QString() << QString();
-        QTest::newRow("seed 3") << 3u << QString() << QString();
-        QTest::newRow("seed 18") << 18u << QString() << QString();
-        QTest::newRow("seed 8")
-            << 8u << "Ctrl+Del while a cell editor is open deletes a word, not the record"
-            << "step 2: message boxes: expected [Confirm: Delete record?], shown []";
-        QTest::newRow("seed 12")
-            << 12u
-            << "Escape in a cell editor with nothing typed into it does not cancel the record"
-            << "step 40: the current record holds Tür2/ander1, expected Nase/нос";
-        QTest::newRow("seed 22") << 22u
-                                 << "Ins in the grid after a post that moves the record puts the "
-                                    "new record at the posted record's new row"
-                                 << "step 7: current record 2 (/), expected 1 (/)";
+        for (quint32 fixed : {2u, 3u, 8u, 12u, 18u, 22u})
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fixed)))
+                << fixed << QString() << QString();
+        QTest::newRow("seed 13") << 13u
+                                 << "Down on the last row after a refused post of a new record "
+                                    "neither posts it again nor shows the key violation"
+                                 << "step 125: message boxes: expected [Key violation], shown []";
     }
 
     void session()

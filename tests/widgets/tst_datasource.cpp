@@ -137,7 +137,7 @@ private slots:
                    t.insert();
                    t.setValue(0, QStringLiteral("Tür"));
                    t.post();
-                   QCOMPARE(sorvane::test::germanColumn(t), QStringList({"Baum", "Haus", "Tür"}));
+                   QCOMPARE(sorvane::test::deuColumn(t), QStringList({"Baum", "Haus", "Tür"}));
                })
             << false << 3;
         QTest::newRow("filter change keeps the columns")
