@@ -579,6 +579,9 @@ public:
 
 private:
     enum class Answer { Ok, Cancel };
+    /// What a move does to an open cell editor: it closes; a click on the current cell opens
+    /// one; Tab out of an open editor opens one on the cell it moves to.
+    enum class Editor { Closes, OpensOnCurrentCell, Follows };
 
     int pick(int bound) { return int(m_random.bounded(quint32(bound))); }
     template <typename T> const T &pickFrom(const QList<T> &list)
@@ -728,8 +731,9 @@ private:
         if (m_model.column == 0)
             return sameRowColumn(QStringLiteral("Tab"), 1, Qt::Key_Tab);
         // Off the last cell of the grid the cursor wraps to the first.
-        moveTo(QStringLiteral("Tab off the last column"), row == count - 1 ? 0 : row + 1, 0,
-               [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); });
+        moveTo(
+            QStringLiteral("Tab off the last column"), row == count - 1 ? 0 : row + 1, 0,
+            [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }, Editor::Follows);
     }
 
     void backtab()
@@ -741,8 +745,9 @@ private:
         if (m_model.column == 1)
             return sameRowColumn(QStringLiteral("Shift+Tab"), 0, Qt::Key_Backtab);
         const int count = int(m_model.view().size());
-        moveTo(QStringLiteral("Shift+Tab off the first column"), row == 0 ? count - 1 : row - 1, 1,
-               [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab); });
+        moveTo(
+            QStringLiteral("Shift+Tab off the first column"), row == 0 ? count - 1 : row - 1, 1,
+            [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab); }, Editor::Follows);
     }
 
     /// A grid without rows has no cell to move to: Tab takes the focus to another control.
@@ -1078,7 +1083,7 @@ private:
                [=] { QTest::keyClick(QApplication::focusWidget(), key); });
     }
 
-    /// A column change within the current record.
+    /// Tab or Shift+Tab within the current record.
     void sameRowColumn(const QString &name, int column, Qt::Key key)
     {
         act(
@@ -1086,9 +1091,12 @@ private:
             [&] {
                 if (m_model.view().empty())
                     return;
+                // Tab out of an open editor opens one on the next cell.
+                const bool wasOpen = m_model.editorOpen;
                 if (column != m_model.column)
                     m_model.closeEditor();
                 m_model.column = column;
+                m_model.editorOpen = wasOpen;
             },
             [=] { QTest::keyClick(QApplication::focusWidget(), key); });
     }
@@ -1096,7 +1104,7 @@ private:
     /// A move to the record at a row of the view as it is shown now: it is posted (or its
     /// unchanged editing cancelled) first, then the aimed record becomes current.
     void moveTo(const QString &name, int row, int column, const std::function<void()> &perform,
-                bool opensEditor = false)
+                Editor editor = Editor::Closes)
     {
         const std::vector<int> shown = m_model.view();
         if (row < 0 || row >= int(shown.size()))
@@ -1106,19 +1114,25 @@ private:
         act(
             name,
             [&] {
+                const bool wasOpen = m_model.editorOpen;
                 if (aimed == m_model.currentId) {
                     if (column != m_model.column)
                         m_model.closeEditor();
-                    else if (opensEditor)
+                    else if (editor == Editor::OpensOnCurrentCell)
                         m_model.editorOpen = true;
                     m_model.column = column;
+                    if (editor == Editor::Follows)
+                        m_model.editorOpen = wasOpen;
                     return;
                 }
                 m_model.closeEditor();
                 // A refused post keeps the record; the cell cursor takes the column aimed at.
                 m_model.column = column;
-                if (m_model.checkBrowseMode())
-                    m_model.moveTo(aimed);
+                if (!m_model.checkBrowseMode())
+                    return;
+                m_model.moveTo(aimed);
+                if (editor == Editor::Follows)
+                    m_model.editorOpen = wasOpen;
             },
             perform);
     }
@@ -1158,7 +1172,8 @@ private:
         // A click on the current cell opens its editor.
         moveTo(
             where, row, column,
-            [&] { QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at); }, true);
+            [&] { QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, at); },
+            Editor::OpensOnCurrentCell);
         if (!thenType || !m_failure.isEmpty())
             return;
         // At once, before anything else happens.
