@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 
 using namespace sorvane;
@@ -348,6 +349,7 @@ void TSorvane::connectHandlers()
             Application::guard([this] { Table1AfterPost(Table1); }));
     connect(DBGrid1, &DBGrid::cellClicked, this,
             Application::guard([this](int column) { DBGrid1CellClick(column); }));
+    createUndoKeys();
     Edit1->installEventFilter(this);
 }
 
@@ -367,6 +369,23 @@ bool TSorvane::eventFilter(QObject *watched, QEvent *event)
 QString TSorvane::countText() const
 {
     return QStringLiteral("Количество записей равно ") + QString::number(Table1->recordCount());
+}
+
+void TSorvane::createUndoKeys()
+{
+    // Keys of the window, not menu commands: the menus stay as they are laid out. A line edit
+    // with the focus (a cell editor, a search box) keeps them for its own text.
+    const auto bind = [this](const QKeySequence &keys, void (ClientDataSet::*step)()) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, Application::guard([this, step] {
+                    if (Table1->active() && !qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+                        (Table1->*step)();
+                }));
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Z), &ClientDataSet::undo);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Y), &ClientDataSet::redo);
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &ClientDataSet::redo);
 }
 
 // --- start, clock, keys, close -----------------------------------------------------------

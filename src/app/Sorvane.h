@@ -118,6 +118,8 @@ private:
     void createMenus();
     void createComponents();
     void connectHandlers();
+    /// Ctrl+Z undoes the last posted change of the dictionary; Ctrl+Y and Ctrl+Shift+Z redo.
+    void createUndoKeys();
     QString readSettings();
     QString countText() const;
     void locateIn(const QString &field, const QLineEdit *box);

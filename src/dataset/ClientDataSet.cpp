@@ -2,6 +2,7 @@
 
 #include "dataset/DataFile.h"
 #include "dataset/DataSetError.h"
+#include "dataset/EditHistory.h"
 #include "dataset/RecordStore.h"
 #include "dataset/ValueSearch.h"
 #include "dataset/filter/FilterCondition.h"
@@ -31,6 +32,7 @@ public:
     State state = State::Inactive;
     bool changed = false;
     RecordStore store;
+    EditHistory history;
 
     std::vector<IndexDefinition> definitions;
     QString indexName;
@@ -227,10 +229,14 @@ public:
     void writeBack();
     void post();
     void startInsert(int row, RecordId anchor);
-    /// Brings the view up to a posted change of the record that stood at view row `from`.
-    void showPosted(const Change &change, int from);
-    /// The row a posted record takes in the view; -1 when it no longer passes the filter.
+    /// Brings the view up to a change of the record that stood at view row `from` (-1: it
+    /// was not in the view); the record becomes current when it is in the view afterwards.
+    void showChange(const Change &change, int from);
+    /// The row a changed record takes in the view; -1 when it is removed or does not pass
+    /// the filter.
     int rowAfter(const Change &change, int from) const;
+    /// Undoes or redoes one step of the history through the same path as a post.
+    void replay(bool undo);
 };
 
 void ClientDataSet::Private::activate(TableData data)
@@ -250,6 +256,7 @@ void ClientDataSet::Private::activate(TableData data)
     }
     emit q->aboutToReset();
     changed = false;
+    history.clear();
     rebuildView();
     state = State::Browse;
     current = -1;
@@ -273,47 +280,88 @@ void ClientDataSet::Private::writeBack()
 
 int ClientDataSet::Private::rowAfter(const Change &change, int from) const
 {
-    if (!passes(change.id))
+    if (change.kind == Change::Kind::Remove || !passes(change.id))
         return -1;
     if (!condition) // the view is the whole order
         return int(change.to);
-    if (!store.order()) // the file order moves no record
-        return from;
-    return int(store.order()->placeAmong(view, std::size_t(from), table(), change.id));
+    if (!store.order()) {
+        // The file order moves no record; a record coming back takes its place among the
+        // records of the view that stand before it there.
+        if (from >= 0)
+            return from;
+        const std::vector<RecordId> &records = store.fileOrder();
+        return int(std::count_if(records.begin(), records.begin() + std::ptrdiff_t(change.to),
+                                 [this](RecordId id) { return passes(id); }));
+    }
+    const std::size_t self = from >= 0 ? std::size_t(from) : view.size();
+    return int(store.order()->placeAmong(view, self, table(), change.id));
 }
 
-void ClientDataSet::Private::showPosted(const Change &change, int from)
+void ClientDataSet::Private::showChange(const Change &change, int from)
 {
-    // The record's row shows the stored values now (a new record's too); then it goes where
-    // they put it.
-    view[from] = change.id;
-    emit q->rowChanged(from);
+    if (from >= 0) {
+        // The record's row shows the stored values now (a new record's too); then it goes
+        // where they put it.
+        view[from] = change.id;
+        emit q->rowChanged(from);
+    }
     const int to = rowAfter(change, from);
-    if (to < 0) {
+    if (from >= 0 && to < 0) {
         emit q->rowAboutToBeRemoved(from);
         view.erase(view.begin() + from);
         current = clampedRow(from);
         emit q->rowRemoved(from);
         currentMoved();
-    } else if (to != from) {
+    } else if (from < 0 && to >= 0) {
+        emit q->rowAboutToBeInserted(to);
+        view.insert(view.begin() + to, change.id);
+        current = to;
+        emit q->rowInserted(to);
+        currentMoved();
+    } else if (from >= 0 && to != from) {
         emit q->rowAboutToBeMoved(from, to);
         view.erase(view.begin() + from);
         view.insert(view.begin() + to, change.id);
         current = to;
         emit q->rowMoved(from, to);
         currentMoved();
+    } else if (to >= 0) {
+        moveTo(to);
     }
 }
 
 void ClientDataSet::Private::post()
 {
     const int from = current;
-    const Change change =
+    Change change =
         state == State::Edit ? store.update(editId, buffer) : store.insert(buffer, insertAnchor);
     changed = true;
     leaveEditing();
-    showPosted(change, from);
+    showChange(change, from);
+    history.record(std::move(change));
     emit q->stateChanged(state);
+}
+
+void ClientDataSet::Private::replay(bool undo)
+{
+    q->checkBrowseMode();
+    if (undo ? !history.canUndo() : !history.canRedo())
+        return;
+    const Change &step = undo ? history.toUndo() : history.toRedo();
+    using Kind = Change::Kind;
+    // An insertion is undone by removing the record, a removal by restoring it.
+    const Kind kind = !undo || step.kind == Kind::Update
+                          ? step.kind
+                          : (step.kind == Kind::Insert ? Kind::Remove : Kind::Insert);
+    const int from = rowOf(step.id, current);
+    const Change made = kind == Kind::Update
+                            ? store.update(step.id, undo ? step.before : step.after)
+                        : kind == Kind::Remove ? store.remove(step.id)
+                                               : store.restore(step.id, step.filePosition);
+    undo ? history.undone() : history.redone();
+    changed = !history.atStart();
+    showChange(made, from);
+    emit q->afterPost();
 }
 
 void ClientDataSet::Private::startInsert(int row, RecordId anchor)
@@ -386,6 +434,7 @@ void ClientDataSet::close()
         d->writeBack();
     emit aboutToReset();
     d->store = RecordStore();
+    d->history.clear();
     d->view = {};
     d->condition.reset();
     d->changed = false;
@@ -803,7 +852,7 @@ void ClientDataSet::deleteRecord()
 
     const int row = d->current;
     emit rowAboutToBeRemoved(row);
-    d->store.remove(d->view[row]);
+    d->history.record(d->store.remove(d->view[row]));
     d->view.erase(d->view.begin() + row);
     d->changed = true;
     d->current = d->clampedRow(row);
@@ -819,6 +868,28 @@ void ClientDataSet::refresh()
     checkBrowseMode();
     throw d->error(d->changed ? QStringLiteral("Must apply updates before refreshing data")
                               : QStringLiteral("Missing data provider or data packet"));
+}
+
+void ClientDataSet::undo()
+{
+    d->requireActive();
+    d->replay(true);
+}
+
+void ClientDataSet::redo()
+{
+    d->requireActive();
+    d->replay(false);
+}
+
+bool ClientDataSet::canUndo() const
+{
+    return active() && d->history.canUndo();
+}
+
+bool ClientDataSet::canRedo() const
+{
+    return active() && d->history.canRedo();
 }
 
 bool ClientDataSet::modified() const

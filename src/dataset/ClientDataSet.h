@@ -129,6 +129,16 @@ public:
     /// Posts a changed record first; then fails: "Must apply updates before refreshing
     /// data" when changes are logged, else "Missing data provider or data packet".
     void refresh();
+    /// Takes back the last posted change (an edit, an insertion, a deletion) since open, after
+    /// posting a changed record in editing; redo() makes an undone change again. The record
+    /// becomes current when it is in the view; afterPost() follows as for a post. A change
+    /// that would break a unique index throws the key violation and changes nothing. When
+    /// every change since open is undone, close() does not write the file.
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
     /// The record in editing was changed since editing began.
     bool modified() const;
     /// Posts a changed record in editing, or cancels an unchanged one: every change of

@@ -72,21 +72,50 @@ std::size_t RecordStore::fileOrderPosition(RecordId id) const
     return std::size_t(std::find(m_fileOrder.begin(), m_fileOrder.end(), id) - m_fileOrder.begin());
 }
 
+QVector<QVariant> RecordStore::valuesOf(RecordId id) const
+{
+    QVector<QVariant> values(m_table.fieldCount());
+    for (int field = 0; field < m_table.fieldCount(); ++field)
+        values[field] = m_table.value(id, field);
+    return values;
+}
+
+std::size_t RecordStore::placeInIndexes(RecordId id)
+{
+    std::size_t selected = Change::kNowhere;
+    for (const auto &index : m_indexes) {
+        const std::size_t at = index->insert(m_table, id);
+        if (index.get() == m_order)
+            selected = at;
+    }
+    return selected;
+}
+
 Change RecordStore::insert(const QVector<QVariant> &values, RecordId before)
 {
     checkUniqueKeys(m_table.idCount(), values);
     const RecordId id = m_table.appendRecord();
     storeValues(id, values);
     Change change{Change::Kind::Insert, id};
-    for (const auto &index : m_indexes) {
-        const std::size_t at = index->insert(m_table, id);
-        if (index.get() == m_order)
-            change.to = at;
-    }
-    const std::size_t at = before == kNoRecord ? m_fileOrder.size() : fileOrderPosition(before);
-    m_fileOrder.insert(m_fileOrder.begin() + std::ptrdiff_t(at), id);
+    change.to = placeInIndexes(id);
+    change.filePosition = before == kNoRecord ? m_fileOrder.size() : fileOrderPosition(before);
+    m_fileOrder.insert(m_fileOrder.begin() + std::ptrdiff_t(change.filePosition), id);
     if (!m_order)
-        change.to = at;
+        change.to = change.filePosition;
+    change.after = values;
+    return change;
+}
+
+Change RecordStore::restore(RecordId id, std::size_t filePosition)
+{
+    checkUniqueKeys(id, valuesOf(id));
+    m_table.restore(id);
+    Change change{Change::Kind::Insert, id};
+    change.to = placeInIndexes(id);
+    change.filePosition = std::min(filePosition, m_fileOrder.size());
+    m_fileOrder.insert(m_fileOrder.begin() + std::ptrdiff_t(change.filePosition), id);
+    if (!m_order)
+        change.to = change.filePosition;
     return change;
 }
 
@@ -94,6 +123,8 @@ Change RecordStore::update(RecordId id, const QVector<QVariant> &values)
 {
     checkUniqueKeys(id, values);
     Change change{Change::Kind::Update, id};
+    change.before = valuesOf(id);
+    change.after = values;
     // Each index takes the record out while it holds the values it was placed by.
     for (const auto &index : m_indexes) {
         const std::size_t at = index->remove(m_table, id);
@@ -108,11 +139,7 @@ Change RecordStore::update(RecordId id, const QVector<QVariant> &values)
             index->insert(m_table, id);
         throw;
     }
-    for (const auto &index : m_indexes) {
-        const std::size_t at = index->insert(m_table, id);
-        if (index.get() == m_order)
-            change.to = at;
-    }
+    change.to = placeInIndexes(id);
     if (!m_order)
         change.from = change.to = fileOrderPosition(id);
     return change;
@@ -126,10 +153,10 @@ Change RecordStore::remove(RecordId id)
         if (index.get() == m_order)
             change.from = at;
     }
-    const std::size_t at = fileOrderPosition(id);
-    m_fileOrder.erase(m_fileOrder.begin() + std::ptrdiff_t(at));
+    change.filePosition = fileOrderPosition(id);
+    m_fileOrder.erase(m_fileOrder.begin() + std::ptrdiff_t(change.filePosition));
     if (!m_order)
-        change.from = at;
+        change.from = change.filePosition;
     m_table.remove(id);
     return change;
 }

@@ -47,11 +47,17 @@ public:
     Change insert(const QVector<QVariant> &values, RecordId before = kNoRecord);
     /// Replaces the values of a stored record; its unique keys are checked as by insert().
     Change update(RecordId id, const QVector<QVariant> &values);
-    /// Removes a stored record.
+    /// Removes a stored record; its values are kept, so that restore() can bring it back.
     Change remove(RecordId id);
+    /// Brings a removed record back at a place of the file order; its unique keys are checked
+    /// as by insert().
+    Change restore(RecordId id, std::size_t filePosition);
 
 private:
     void checkUniqueKeys(RecordId id, const QVector<QVariant> &values) const;
+    QVector<QVariant> valuesOf(RecordId id) const;
+    /// Puts a stored record into every index; returns its position in the selected one.
+    std::size_t placeInIndexes(RecordId id);
     /// Writes the values; a text longer than its field's width widens the field.
     void storeValues(RecordId id, const QVector<QVariant> &values);
     std::size_t fileOrderPosition(RecordId id) const;

@@ -89,6 +89,14 @@ void TableData::remove(RecordId id)
     }
 }
 
+void TableData::restore(RecordId id)
+{
+    if (m_deleted[id]) {
+        m_deleted[id] = 0;
+        --m_deletedCount;
+    }
+}
+
 bool TableData::isNull(RecordId id, int field) const
 {
     const int slot = m_slot[field];

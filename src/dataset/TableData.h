@@ -34,6 +34,8 @@ public:
     /// A new record with every field null.
     RecordId appendRecord();
     void remove(RecordId id);
+    /// Brings a removed record back with the values it held.
+    void restore(RecordId id);
     bool isDeleted(RecordId id) const { return m_deleted[id] != 0; }
 
     bool isNull(RecordId id, int field) const;

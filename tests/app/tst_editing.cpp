@@ -132,6 +132,8 @@ private slots:
     void theViewStaysStillWhenThePostMovesTheRecordAway();
     void typingRightAfterAClick_data();
     void typingRightAfterAClick();
+    void undoAndRedoKeys();
+    void undoKeysInACellEditorBelongToIt();
     void aLongWordIsKeptWhole_data();
     void aLongWordIsKeptWhole();
 };
@@ -338,6 +340,62 @@ void TestEditing::typingRightAfterAClick()
     EditingWindow::key(Qt::Key_Return);
     QTRY_COMPARE(w.currentRecord(), QStringList({QStringLiteral("Zelt"), aimed.at(1)}));
     QCOMPARE(w.grid().currentIndex().row(), w.table().recNo() - 1);
+}
+
+void TestEditing::undoAndRedoKeys()
+{
+    EditingWindow w;
+    QVERIFY(w.ready());
+    ClientDataSet &table = w.table();
+    const QStringList first = w.record(0);
+    EditingWindow::type(QStringLiteral("Zaun"));
+    EditingWindow::key(Qt::Key_Down); // posted: Zaun goes to the end
+    QCOMPARE(table.textAt(table.recordCount() - 1, 0), QStringLiteral("Zaun"));
+
+    EditingWindow::key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.record(0), first);
+    QCOMPARE(w.currentRecord(), first); // the record given back is current and shown
+    QCOMPARE(w.grid().currentIndex().row(), 0);
+    EditingWindow::key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(w.currentRecord().at(0), QStringLiteral("Zaun"));
+    QCOMPARE(w.grid().currentIndex().row(), table.recordCount() - 1);
+    EditingWindow::key(Qt::Key_Z, Qt::ControlModifier);
+    EditingWindow::key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(w.currentRecord().at(0), QStringLiteral("Zaun"));
+
+    // A deletion confirmed with OK comes back, and the count text follows as after a post.
+    const QStringList deleted = w.currentRecord();
+    answerNextModal([](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            box->button(QMessageBox::Ok)->click();
+        else
+            modal->close();
+    });
+    EditingWindow::key(Qt::Key_Delete, Qt::ControlModifier);
+    QTRY_COMPARE(table.recordCount(), kWords - 1);
+    w.window->activateWindow(); // the offscreen platform does not give it back by itself
+    w.grid().setFocus();
+    QTRY_VERIFY(w.grid().hasFocus());
+    EditingWindow::key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(table.recordCount(), kWords);
+    QCOMPARE(w.currentRecord(), deleted);
+    QCOMPARE(SorvaneFixture::panelText(*w.window, 0),
+             QStringLiteral("Количество записей равно %1").arg(kWords));
+}
+
+void TestEditing::undoKeysInACellEditorBelongToIt()
+{
+    EditingWindow w;
+    QVERIFY(w.ready());
+    EditingWindow::type(QStringLiteral("Zaun"));
+    EditingWindow::key(Qt::Key_Down); // a change the dictionary could undo
+    EditingWindow::type(QStringLiteral("ab"));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    EditingWindow::key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(editor->text() != QStringLiteral("ab")); // the editor's own undo
+    QCOMPARE(w.table().textAt(w.table().recordCount() - 1, 0), QStringLiteral("Zaun"));
+    QVERIFY(w.table().canUndo());
 }
 
 void TestEditing::aLongWordIsKeptWhole_data()

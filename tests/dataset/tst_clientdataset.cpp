@@ -1,6 +1,9 @@
 #include "DictionaryFixture.h"
 
+#include "dataset/packet/DataPacket.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +54,12 @@ private slots:
     void signalsOfEditing_data();
     void signalsOfEditing();
     void signalsKeepAModelInStep();
+    void undoAndRedo_data();
+    void undoAndRedo();
+    void undoAndRedoRespectTheUniqueIndex_data();
+    void undoAndRedoRespectTheUniqueIndex();
+    void aNewPostClearsRedo();
+    void undoingEverythingLeavesTheFileAlone();
 };
 
 void ClientDataSetTest::closedDataSetRefusesOperations_data()
@@ -582,6 +591,195 @@ void ClientDataSetTest::signalsKeepAModelInStep()
     QCOMPARE(model, QStringList({"Apfel", "Haus", "Katze", "Wolf"}));
     set.close();
     QVERIFY(model.isEmpty());
+}
+
+namespace {
+
+/// The view as "Deu=Rus" lines.
+QStringList viewLines(const ClientDataSet &set)
+{
+    QStringList lines;
+    for (int row = 0; row < set.recordCount(); ++row)
+        lines << set.textAt(row, 0) + '=' + set.textAt(row, 1);
+    return lines;
+}
+
+/// Every live record of the table as "Deu=Rus", sorted.
+QStringList allRecords(const ClientDataSet &set)
+{
+    QStringList lines;
+    for (RecordId id = 0; id < set.data().idCount(); ++id) {
+        if (!set.data().isDeleted(id))
+            lines << set.data().text(id, 0).toString() + '=' + set.data().text(id, 1).toString();
+    }
+    lines.sort();
+    return lines;
+}
+
+} // namespace
+
+void ClientDataSetTest::undoAndRedo_data()
+{
+    QTest::addColumn<QString>("order"); // index name, field list with ';', or none
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("change");
+    for (const char *order : {"", "indD", "indR", "Deu;Rus"}) {
+        for (const char *filter : {"", "Deu <> 'K*'"}) {
+            for (const char *change : {"edit", "insert", "delete", "edit out of the filter"}) {
+                QTest::addRow("%s, %s, %s", order[0] ? order : "no order",
+                              filter[0] ? "filtered" : "all", change)
+                    << order << filter << change;
+            }
+        }
+    }
+}
+
+void ClientDataSetTest::undoAndRedo()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, filter);
+    QFETCH(QString, change);
+    ClientDataSet set("Table1");
+    set.addIndex("indD", "Deu", ClientDataSet::Unique);
+    set.addIndex("indR", "Rus");
+    openWords(set);
+    order.contains(';') ? set.setIndexFieldNames(order) : set.setIndexName(order);
+    if (!filter.isEmpty()) {
+        set.setFilter(filter);
+        set.setFiltered(true);
+    }
+    int posts = 0;
+    connect(&set, &ClientDataSet::afterPost, this, [&] { ++posts; });
+    // A model that follows only the signals stays in step through undo and redo.
+    QStringList model = viewLines(set);
+    connect(&set, &ClientDataSet::rowInserted, this,
+            [&](int row) { model.insert(row, viewLines(set).at(row)); });
+    connect(&set, &ClientDataSet::rowRemoved, this, [&](int row) { model.removeAt(row); });
+    connect(&set, &ClientDataSet::rowMoved, this, [&](int from, int to) { model.move(from, to); });
+    connect(&set, &ClientDataSet::rowChanged, this,
+            [&](int row) { model[row] = viewLines(set).at(row); });
+
+    const QStringList viewBefore = viewLines(set), dataBefore = allRecords(set);
+    QVERIFY(set.locate("Deu", "Baum", false, false));
+    if (change == "edit" || change == "edit out of the filter") {
+        set.setValue(0, change == "edit" ? QString("Ast") : QString("Kiefer"));
+        set.setValue(1, QString("ветка"));
+        set.post();
+    } else if (change == "insert") {
+        set.insert();
+        set.setValue(0, QString("Ente"));
+        set.setValue(1, QString("утка"));
+        set.post();
+    } else {
+        set.deleteRecord();
+    }
+    const QStringList viewAfter = viewLines(set), dataAfter = allRecords(set);
+    QVERIFY(dataAfter != dataBefore);
+    QVERIFY(set.canUndo());
+    QVERIFY(!set.canRedo());
+    posts = 0;
+
+    set.undo();
+    QCOMPARE(allRecords(set), dataBefore);
+    QCOMPARE(viewLines(set), viewBefore);
+    QCOMPARE(model, viewBefore);
+    if (change != "insert")
+        QCOMPARE(set.text(0), QString("Baum")); // the record given back is current
+    QVERIFY(!set.changedSinceOpen());
+    QVERIFY(!set.canUndo());
+    QVERIFY(set.canRedo());
+
+    set.redo();
+    QCOMPARE(allRecords(set), dataAfter);
+    QCOMPARE(viewLines(set), viewAfter);
+    QCOMPARE(model, viewAfter);
+    if (change == "edit" || change == "insert")
+        QCOMPARE(set.text(1), change == "edit" ? QString("ветка") : QString("утка"));
+    QVERIFY(set.changedSinceOpen());
+    QCOMPARE(posts, 2);
+}
+
+void ClientDataSetTest::undoAndRedoRespectTheUniqueIndex_data()
+{
+    QTest::addColumn<bool>("undo"); // the violation comes from an undo, else from a redo
+    QTest::newRow("undo") << true;
+    QTest::newRow("redo") << false;
+}
+
+void ClientDataSetTest::undoAndRedoRespectTheUniqueIndex()
+{
+    QFETCH(bool, undo);
+    // Without the unique index built, two records may hold one key; once it is built, going
+    // back or forth to such a state is refused.
+    ClientDataSet set("Table1");
+    set.addIndex("indD", "Deu", ClientDataSet::Unique);
+    openWords(set,
+              undo ? QStringList{"Haus=дом", "Haus=здание"} : QStringList{"Haus=дом", "Hof=двор"});
+    set.last();
+    set.setValue(0, undo ? QString("Hof") : QString("Haus"));
+    set.post();
+    if (!undo)
+        set.undo();
+    set.setIndexName("indD");
+    const QStringList view = viewLines(set);
+    QVERIFY(errorOf([&] { undo ? set.undo() : set.redo(); }).startsWith("Key violation"));
+    QCOMPARE(viewLines(set), view);
+    QVERIFY(undo ? set.canUndo() : set.canRedo());
+}
+
+void ClientDataSetTest::aNewPostClearsRedo()
+{
+    ClientDataSet set("Table1");
+    openWords(set);
+    set.setValue(0, QString("Heim"));
+    set.post();
+    set.undo();
+    QVERIFY(set.canRedo());
+    set.setRecNo(2);
+    set.setValue(0, QString("Birke"));
+    set.post();
+    QVERIFY(!set.canRedo());
+    set.undo();
+    set.redo();
+    QCOMPARE(deuColumn(set), QStringList({"Haus", "Birke", "Apfel", "Zug", "Katze"}));
+    // Closing forgets the history.
+    set.close();
+    openWords(set);
+    QVERIFY(!set.canUndo());
+    QVERIFY(!set.canRedo());
+}
+
+void ClientDataSetTest::undoingEverythingLeavesTheFileAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("words.db");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(packet::writePacket(dictionary(kWords), packet::PacketForm::Binary));
+    }
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    ClientDataSet set("Table1");
+    set.setFileName(path);
+    set.open();
+    set.setValue(0, QString("Heim"));
+    set.post();
+    set.last();
+    set.deleteRecord();
+    set.append();
+    set.setValue(0, QString("Öl"));
+    set.post();
+    set.undo();
+    set.undo();
+    set.undo();
+    QVERIFY(!set.changedSinceOpen());
+    set.close();
+    QCOMPARE(QFileInfo(path).lastModified(), stamp);
 }
 
 QTEST_GUILESS_MAIN(ClientDataSetTest)

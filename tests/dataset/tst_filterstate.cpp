@@ -208,8 +208,8 @@ void FilterStateTest::postedRecordLeavesView()
     set.post(); // leaves the view
     QCOMPARE(log.take(),
              QStringList({"state Edit", "changed 1", "changed 1", "state Browse", "afterPost",
-                          "state Edit", "changed 1", "changed 1", "about to remove 1",
-                          "removed 1", "current 1", "state Browse", "afterPost"}));
+                          "state Edit", "changed 1", "changed 1", "about to remove 1", "removed 1",
+                          "current 1", "state Browse", "afterPost"}));
     QCOMPARE(deuColumn(set), QStringList({"Apfel", "Arzt"}));
     QCOMPARE(set.text(0), QString("Arzt"));
     QCOMPARE(set.data().liveCount(), 5u);

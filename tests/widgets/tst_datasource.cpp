@@ -140,6 +140,24 @@ private slots:
                    QCOMPARE(sorvane::test::deuColumn(t), QStringList({"Baum", "Haus", "Tür"}));
                })
             << false << 3;
+        QTest::newRow("undo and redo of a move, a deletion and an insertion")
+            << Operation([](ClientDataSet &t, DataSource &) {
+                   t.setIndexFieldNames(QStringLiteral("Deu"));
+                   t.first();
+                   t.setValue(0, QStringLiteral("Zitrone"));
+                   t.post();
+                   t.deleteRecord();
+                   t.append();
+                   t.setValue(0, QStringLiteral("Birne"));
+                   t.post();
+                   for (int step = 0; step < 3; ++step)
+                       t.undo();
+                   QCOMPARE(sorvane::test::germanColumn(t),
+                            QStringList({"Apfel", "Baum", "Haus", "Katze"}));
+                   t.redo();
+                   t.redo();
+               })
+            << false << 3;
         QTest::newRow("filter change keeps the columns")
             << Operation([](ClientDataSet &t, DataSource &) {
                    t.setFilter(QStringLiteral("Deu = 'Haus'"));
