@@ -152,7 +152,7 @@ private slots:
                    t.post();
                    for (int step = 0; step < 3; ++step)
                        t.undo();
-                   QCOMPARE(sorvane::test::germanColumn(t),
+                   QCOMPARE(sorvane::test::deuColumn(t),
                             QStringList({"Apfel", "Baum", "Haus", "Katze"}));
                    t.redo();
                    t.redo();
