@@ -22,11 +22,12 @@ function(_sorvane_check_core_links name)
 endfunction()
 
 # sorvane_add_test(NAME SOURCES... LIBS... [GUI]): one Qt Test executable registered with
-# CTest. GUI tests get the offscreen platform from CTest itself.
+# CTest. Every test links the shared test support (tests/common), GUI tests its modal answers
+# too; GUI tests get the offscreen platform from CTest itself.
 function(sorvane_add_test name)
     cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} sorvane_testsupport Qt6::Test)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         SORVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
@@ -34,6 +35,7 @@ function(sorvane_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
     if(T_GUI)
+        target_link_libraries(${name} PRIVATE sorvane_testsupport_gui)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
 endfunction()

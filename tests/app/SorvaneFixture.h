@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Sorvane.h"
+#include "common/DictionaryFiles.h"
 #include "common/ModalAnswer.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/TableData.h"
@@ -16,13 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 namespace sorvane::test {
 
-using Pairs = QVector<QPair<QString, QString>>;
+using Pairs = WordPairs;
 
 /// A Shell that only records what it was asked to do.
 class RecordingShell : public Shell {
@@ -39,7 +39,7 @@ class SorvaneFixture {
 public:
     SorvaneFixture()
     {
-        ProgramFiles::setDirectory(m_home.path());
+        ProgramFiles::setDirectory(m_home.path(QString()));
         Clock::set([this] { return now; });
         RegionalSettings german;
         german.shortDatePattern = QStringLiteral("dd.mm.yyyy");
@@ -58,24 +58,13 @@ public:
         Clock::set({});
     }
 
-    QString path(const QString &name) const { return QDir(m_home.path()).filePath(name); }
+    QString path(const QString &name) const { return m_home.path(name); }
     QString settingsPath() const { return ProgramFiles::settingsPath(); }
 
     /// A Deu/Rus dictionary file in the form its name asks for.
     QString writeDictionary(const QString &name, const Pairs &pairs) const
     {
-        TableData table({{QStringLiteral("Deu"), FieldType::String, 40},
-                         {QStringLiteral("Rus"), FieldType::String, 40}});
-        for (const auto &[deu, rus] : pairs) {
-            const RecordId id = table.appendRecord();
-            table.setText(id, 0, deu);
-            table.setText(id, 1, rus);
-        }
-        const QString file = path(name);
-        const QByteArray bytes = packet::writePacket(table, packet::formForFileName(file));
-        if (!AtomicFile::write(file, bytes))
-            qFatal("cannot write the fixture %s", qPrintable(file));
-        return file;
+        return m_home.write(name, pairs);
     }
 
     void writeSettings(const QString &text) const { TextFile::write(settingsPath(), text); }
@@ -107,47 +96,7 @@ public:
     RecordingShell shell;
 
 private:
-    QTemporaryDir m_home;
+    DictionaryFolder m_home;
 };
-
-/// The text of the next modal message box, answered with OK (or its only button).
-inline std::shared_ptr<QString> captureNextMessage(std::shared_ptr<QString> caption = nullptr)
-{
-    auto text = std::make_shared<QString>(QStringLiteral("<no box>"));
-    answerNextModal([text, caption](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box) {
-            *text = QStringLiteral("<not a message box: %1>").arg(modal->metaObject()->className());
-            modal->close();
-            return;
-        }
-        *text = box->text();
-        if (caption)
-            *caption = box->windowTitle();
-        box->accept();
-        box->done(QMessageBox::Ok);
-    });
-    return text;
-}
-
-/// The texts of the next `count` message boxes, each answered with OK as it appears.
-inline std::shared_ptr<QStringList> captureMessages(int count)
-{
-    auto texts = std::make_shared<QStringList>();
-    auto answerOne = std::make_shared<std::function<void()>>();
-    *answerOne = [texts, count, answerOne] {
-        answerNextModal([texts, count, answerOne](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            *texts << (box ? box->text() : QStringLiteral("<not a message box>"));
-            modal->close();
-            if (texts->size() < count)
-                (*answerOne)();
-            else
-                *answerOne = nullptr; // ends the self-reference
-        });
-    };
-    (*answerOne)();
-    return texts;
-}
 
 } // namespace sorvane::test

@@ -59,15 +59,6 @@ TableData onlyCopy(const SorvaneFixture &fixture, const QString &pattern)
     return packet::readPacket(copy.readAll());
 }
 
-QStringList deuColumn(const TSorvane &window)
-{
-    QStringList words;
-    ClientDataSet &table = *window.Table1;
-    for (int row = 0; row < table.recordCount(); ++row)
-        words << table.textAt(row, 0);
-    return words;
-}
-
 } // namespace
 
 // The dictionary in the window: opening, the count text, editing and writing it back.
@@ -157,7 +148,7 @@ private slots:
         answerOpenDialog(path);
         window->Button1->click();
         QTRY_VERIFY(window->Table1->active());
-        QCOMPARE(deuColumn(*window), QStringList({QStringLiteral("Haus"), QStringLiteral("Baum"),
+        QCOMPARE(deuColumn(*window->Table1), QStringList({QStringLiteral("Haus"), QStringLiteral("Baum"),
                                                   QStringLiteral("Dorf")}));
         QCOMPARE(window->Table1->recNo(), 1);
         QCOMPARE(SorvaneFixture::panelText(*window, 0),
@@ -234,7 +225,7 @@ private slots:
         auto window = fixture.start();
         QVERIFY(window->Table1->active());
         QCOMPARE(window->Table1->indexName(), QStringLiteral("indD"));
-        QCOMPARE(deuColumn(*window), QStringList({QStringLiteral("Baum"), QStringLiteral("Dorf"),
+        QCOMPARE(deuColumn(*window->Table1), QStringList({QStringLiteral("Baum"), QStringLiteral("Dorf"),
                                                   QStringLiteral("Haus")}));
         QCOMPARE(window->Table1->recNo(), 1);
         QCOMPARE(window->DBGrid1->columnWidth(0), 365);
@@ -326,10 +317,7 @@ private slots:
         const QString dir = fixture.path(QStringLiteral("gone"));
         QVERIFY(QDir().mkpath(dir));
         const QString path = QDir(dir).filePath(QStringLiteral("words.xml"));
-        QVERIFY(AtomicFile::write(
-            path, packet::writePacket(TableData({{QStringLiteral("Deu"), FieldType::String, 9},
-                                                 {QStringLiteral("Rus"), FieldType::String, 9}}),
-                                      packet::PacketForm::Xml)));
+        writeDictionaryFile(path, {});
         fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(path));
         auto window = fixture.start();
         window->Table1->append();

@@ -1,3 +1,4 @@
+#include "common/Dictionary.h"
 #include "dataset/packet/DataPacket.h"
 #include "dataset/packet/ValueText.h"
 #include "system/Error.h"
@@ -12,6 +13,7 @@
 
 using namespace sorvane;
 using namespace sorvane::packet;
+using sorvane::test::dictionary;
 
 Q_DECLARE_METATYPE(sorvane::FieldType)
 Q_DECLARE_METATYPE(sorvane::packet::PacketForm)
@@ -40,18 +42,6 @@ QString readError(const QByteArray &bytes)
         return e.message();
     }
     return {};
-}
-
-TableData dictionary(const QVector<QPair<QString, QString>> &pairs)
-{
-    TableData table({{QStringLiteral("Deu"), FieldType::String, 50},
-                     {QStringLiteral("Rus"), FieldType::String, 50}});
-    for (const auto &[deu, rus] : pairs) {
-        const RecordId id = table.appendRecord();
-        table.setText(id, 0, deu);
-        table.setText(id, 1, rus);
-    }
-    return table;
 }
 
 } // namespace

@@ -107,7 +107,7 @@ private slots:
         QTest::newRow("order change keeps the columns")
             << Operation([](ClientDataSet &t, DataSource &) {
                    t.setIndexFieldNames(QStringLiteral("Deu"));
-                   QCOMPARE(sorvane::test::germanColumn(t),
+                   QCOMPARE(sorvane::test::deuColumn(t),
                             QStringList({"Apfel", "Baum", "Haus", "Katze"}));
                })
             << false << 4;
@@ -118,7 +118,7 @@ private slots:
                    t.first();
                    t.setValue(0, QStringLiteral("Zitrone"));
                    t.post();
-                   QCOMPARE(sorvane::test::germanColumn(t),
+                   QCOMPARE(sorvane::test::deuColumn(t),
                             QStringList({"Baum", "Haus", "Katze", "Zitrone"}));
                })
             << false << 4;
@@ -137,7 +137,7 @@ private slots:
                    t.insert();
                    t.setValue(0, QStringLiteral("Tür"));
                    t.post();
-                   QCOMPARE(sorvane::test::germanColumn(t), QStringList({"Baum", "Haus", "Tür"}));
+                   QCOMPARE(sorvane::test::deuColumn(t), QStringList({"Baum", "Haus", "Tür"}));
                })
             << false << 3;
         QTest::newRow("undo and redo of a move, a deletion and an insertion")
@@ -152,7 +152,7 @@ private slots:
                    t.post();
                    for (int step = 0; step < 3; ++step)
                        t.undo();
-                   QCOMPARE(sorvane::test::germanColumn(t),
+                   QCOMPARE(sorvane::test::deuColumn(t),
                             QStringList({"Apfel", "Baum", "Haus", "Katze"}));
                    t.redo();
                    t.redo();

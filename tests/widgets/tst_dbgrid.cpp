@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("Delete record?"));
         QCOMPARE(box.caption, QStringLiteral("Confirm"));
         QCOMPARE(box.buttons, QStringList({"OK", "Cancel"}));
-        QCOMPARE(sorvane::test::germanColumn(w.table), remaining);
+        QCOMPARE(sorvane::test::deuColumn(w.table), remaining);
     }
 
     void aKeyViolationKeepsTheRecordInEditing()

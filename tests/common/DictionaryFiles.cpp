@@ -1,0 +1,48 @@
+#include "common/DictionaryFiles.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace sorvane::test {
+
+QString DictionaryFolder::path(const QString &name) const
+{
+    return QDir(m_dir.path()).filePath(name);
+}
+
+QString DictionaryFolder::write(const QString &name, const WordPairs &pairs) const
+{
+    const QString file = path(name);
+    writeDictionaryFile(file, pairs);
+    return file;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeDictionaryFile(const QString &path, const TableData &table, packet::PacketForm form)
+{
+    writeFile(path, packet::writePacket(table, form));
+}
+
+void writeDictionaryFile(const QString &path, const WordPairs &pairs)
+{
+    writeDictionaryFile(path, dictionary(pairs), packet::formForFileName(path));
+}
+
+TableData readDictionaryFile(const QString &path)
+{
+    return packet::readPacket(readFile(path));
+}
+
+} // namespace sorvane::test
