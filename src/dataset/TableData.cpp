@@ -127,6 +127,27 @@ void TableData::setText(RecordId id, int field, QStringView text)
     c.chars.insert(c.chars.end(), text.utf16(), text.utf16() + text.size());
 }
 
+char16_t *TableData::beginText(int field, std::size_t maxUnits)
+{
+    Q_ASSERT(m_fields[field].type == FieldType::String);
+    TextColumn &c = m_text[m_slot[field]];
+    if (c.chars.size() + maxUnits > kMaxArena)
+        throw Error(QStringLiteral("The table is too large to hold in memory"));
+    const std::size_t start = c.chars.size();
+    c.chars.resize(start + maxUnits);
+    return c.chars.data() + start;
+}
+
+void TableData::endText(RecordId id, int field, std::size_t maxUnits, std::size_t units)
+{
+    TextColumn &c = m_text[m_slot[field]];
+    const std::size_t start = c.chars.size() - maxUnits;
+    // The room that was not used goes back; the vector keeps its capacity for the next value.
+    c.chars.resize(start + units);
+    c.offset[id] = std::uint32_t(start);
+    c.length[id] = std::uint32_t(units);
+}
+
 bool TableData::setValue(RecordId id, int field, const QVariant &value)
 {
     if (value.isNull()) {
