@@ -67,6 +67,9 @@ public:
     /// A compact copy holding the given live records in the given order, with ids
     /// 0 … n − 1 and no tombstones or replaced texts.
     TableData copyInOrder(const std::vector<RecordId> &ids) const;
+    /// Appends another table's records after this one's, in id order, deleted ones as
+    /// tombstones; both tables have the same fields.
+    void appendRecords(const TableData &other);
 
 private:
     struct TextColumn {

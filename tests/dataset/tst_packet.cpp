@@ -78,6 +78,8 @@ private slots:
     void xmlDamagedMarkupIsRefused();
     void xmlRowsFindTheirFieldsByName();
     void xmlManyRowsOfUnevenLength();
+    void xmlLargePacket_data();
+    void xmlLargePacket();
     void xmlRefusesWhatItCannotHold_data();
     void xmlRefusesWhatItCannotHold();
 };
@@ -452,6 +454,68 @@ void PacketTest::xmlManyRowsOfUnevenLength()
         QCOMPARE(back.isNull(id, 1), table.isNull(id, 1));
         QCOMPARE(back.text(id, 1), table.text(id, 1));
     }
+}
+
+void PacketTest::xmlLargePacket_data()
+{
+    // Large enough that two parsers take half each; what either half holds, and where a
+    // comment hides the half-way row, must read as a single parser reads it.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("lastRus");
+    constexpr int kRows = 40000; // about 1.5 MB
+    const auto rows = [](const QByteArray &middle, const QByteArray &last) {
+        QByteArray all;
+        for (int i = 0; i < kRows; ++i) {
+            all += "<ROW Deu=\"Wort" + QByteArray::number(i) + "\" Rus=\"слово\"/>\n";
+            if (i == kRows / 2 - 1)
+                all += middle;
+        }
+        return all + last;
+    };
+    const QString damaged = QStringLiteral("The data packet is damaged: ");
+    const QByteArray comment = "<!-- <ROW Deu=\"x\"/> " + QByteArray(70000, 'c') + " <ROW -->\n";
+    const QByteArray lastRow = "<ROW Deu=\"Ende\" Rus=\"конец\"/>\n";
+    // Lines: declaration, DATAPACKET, METADATA, ROWDATA, then one per row.
+    const int lastLine = 4 + kRows + 1;
+
+    QTest::newRow("plain") << handPacket(kTwoFields, rows("", lastRow)) << QString() << "конец";
+    QTest::newRow("a comment across the middle")
+        << handPacket(kTwoFields, rows(comment, lastRow)) << QString() << "конец";
+    QTest::newRow("an undeclared field at the end")
+        << handPacket(kTwoFields, rows("", "<ROW Eng=\"end\"/>\n"))
+        << damaged +
+               QStringLiteral("line %1: a row holds the undeclared field \"Eng\"").arg(lastLine)
+        << QString();
+    QTest::newRow("damage in both halves: the first is told")
+        << handPacket(kTwoFields, "<ROW Nr=\"1\"/>\n" + rows("", "<ROW Eng=\"end\"/>\n"))
+        << damaged + "line 5: a row holds the undeclared field \"Nr\"" << QString();
+    QTest::newRow("declared UTF-8, Windows-1251 text at the end")
+        << handPacket(kTwoFields, rows("", "<ROW Rus=\"\xEA\xEE\xED\xE5\xF6\"/>\n"))
+        << damaged + QStringLiteral("line %1: its text is not valid UTF-8").arg(lastLine)
+        << QString();
+    QByteArray undeclared =
+        handPacket(kTwoFields, rows("", "<ROW Rus=\"\xEA\xEE\xED\xE5\xF6\"/>\n"));
+    undeclared.replace("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>");
+    undeclared.replace("слово", "\xF1\xEB\xEE\xE2\xEE");
+    QTest::newRow("no declaration, Windows-1251 text at the end")
+        << undeclared << QString() << "конец";
+}
+
+void PacketTest::xmlLargePacket()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(QString, lastRus);
+    QCOMPARE(readError(bytes), message);
+    if (!message.isEmpty())
+        return;
+    const TableData table = readPacket(bytes);
+    QCOMPARE(table.idCount(), RecordId(40001));
+    for (RecordId id = 0; id < 40000; ++id)
+        QCOMPARE(table.text(id, 0), QStringLiteral("Wort%1").arg(id));
+    QCOMPARE(table.text(20000, 1), u"слово");
+    QCOMPARE(table.text(40000, 1), lastRus);
 }
 
 void PacketTest::xmlRefusesWhatItCannotHold_data()

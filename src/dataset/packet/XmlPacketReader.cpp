@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <expat.h>
+#include <future>
 
 namespace sorvane::packet {
 
@@ -110,15 +111,88 @@ enum class Place {
 // After this many rows the reader knows how large the values are and reserves the
 // table's room for the rest of the document at once.
 constexpr RecordId kSampleRows = 4096;
+// The rows of one block of a continuation's table.
+constexpr RecordId kTailBlockRows = 1 << 16;
 
-/// One expat parser over one document. expat calls back element by element; each handler
-/// below serves one rule of the packet's grammar. Nothing may be thrown through expat's C
-/// code, so a handler's exception is kept, the parser stopped, and the exception thrown again
-/// once expat has returned.
+// Text that is not valid UTF-8 where expat stopped, at this offset of the document: the
+// reader decides whether that is damage or a document in another encoding.
+struct NotUtf8 {
+    qsizetype offset;
+};
+
+/// One expat parser over a document, or over the rows of its second half. expat calls back
+/// element by element; each handler below serves one rule of the packet's grammar. Nothing
+/// may be thrown through expat's C code, so a handler's exception is kept, the parser
+/// stopped, and the exception thrown again once expat has returned.
 class PacketParser {
 public:
-    // encoding: what expat takes the bytes for; nullptr lets it follow a byte-order mark.
-    explicit PacketParser(const char *encoding) : m_parser(XML_ParserCreate(encoding))
+    // A parser of the whole document. encoding: "UTF-8", or nullptr to follow a byte-order
+    // mark. Bytes that are not UTF-8 throw NotUtf8 when they were taken for UTF-8.
+    PacketParser(QByteArrayView document, const char *encoding)
+        : m_parser(XML_ParserCreate(encoding)), m_document(document),
+          m_checkUtf8(encoding != nullptr)
+    {
+        setUp();
+    }
+
+    // A parser of the rows from offset start on, of a UTF-8 document whose head another
+    // parser reads: it starts inside ROWDATA with the fields the head defines.
+    PacketParser(QByteArrayView document, qsizetype start, const FieldDefs &fields)
+        : m_parser(XML_ParserCreate("UTF-8")), m_document(document), m_checkUtf8(true),
+          m_start(start), m_fed(start), m_lineOffset(int(document.first(start).count('\n'))),
+          m_continuation(true)
+    {
+        setUp();
+        m_fields = fields;
+        for (const FieldDef &def : fields)
+            m_fieldNames.append(def.name.toUtf8());
+        endFields();
+        // The elements around the rows are those of the head's document.
+        static constexpr char kOpening[] = "<DATAPACKET><ROWDATA>";
+        m_streamShift = start - qsizetype(sizeof kOpening - 1);
+        parsePiece(QByteArrayView(kOpening, sizeof kOpening - 1), false);
+    }
+
+    ~PacketParser() { XML_ParserFree(m_parser); }
+    PacketParser(const PacketParser &) = delete;
+    PacketParser &operator=(const PacketParser &) = delete;
+
+    // Parses the document up to offset end, and ends it there when last. Throws
+    // DamagedPacketError, or NotUtf8. With untilFields it stops early once the fields are
+    // known.
+    void feed(qsizetype end, bool last, bool untilFields = false)
+    {
+        // Fed in pieces: expat copies what it is given into a buffer of its own.
+        constexpr qsizetype kPiece = 1 << 16;
+        do {
+            const qsizetype n = std::min(kPiece, end - m_fed);
+            const bool lastPiece = last && m_fed + n == end;
+            parsePiece(m_document.sliced(m_fed, n), lastPiece);
+            m_fed += n;
+        } while (m_fed < end && !(untilFields && knowsFields()));
+    }
+
+    void finish() { feed(m_document.size(), true); }
+    bool knowsFields() const { return m_place >= Place::AfterFields; }
+    const FieldDefs &fields() const { return m_fields; }
+    TableData takeTable() { return std::move(m_table); }
+    // The rows a continuation read, in blocks: the head appends them one block at a time and
+    // frees each, so the tail's rows are never held twice.
+    std::vector<TableData> takeBlocks()
+    {
+        m_tailBlocks.push_back(std::move(m_table));
+        return std::move(m_tailBlocks);
+    }
+
+    // Whether all that was fed ends between two rows: where a second parser may take over.
+    bool betweenRows() const
+    {
+        return m_place == Place::RowData &&
+               std::all_of(m_document.begin() + m_eventEnd, m_document.begin() + m_fed, isBlank);
+    }
+
+private:
+    void setUp()
     {
         if (!m_parser)
             throw std::bad_alloc();
@@ -128,42 +202,33 @@ public:
         XML_SetStartDoctypeDeclHandler(m_parser, &PacketParser::onDoctype);
         XML_SetEntityDeclHandler(m_parser, &PacketParser::onEntity);
     }
-    ~PacketParser() { XML_ParserFree(m_parser); }
-    PacketParser(const PacketParser &) = delete;
-    PacketParser &operator=(const PacketParser &) = delete;
 
-    /// The table, or throws for a damaged packet. With invalidUtf8 given, bytes that are not
-    /// valid UTF-8 end the parse with *invalidUtf8 set to their offset and no table, so the
-    /// caller can read them in another encoding.
-    TableData parse(QByteArrayView bytes, qsizetype *invalidUtf8 = nullptr)
+    void parsePiece(QByteArrayView piece, bool last)
     {
-        m_size = bytes.size();
-        // Fed in pieces: expat copies what it is given into a buffer of its own.
-        constexpr qsizetype kPiece = 1 << 16;
-        qsizetype at = 0;
-        do {
-            const qsizetype n = std::min(kPiece, bytes.size() - at);
-            const bool last = at + n == bytes.size();
-            if (XML_Parse(m_parser, bytes.data() + at, int(n), last) != XML_STATUS_OK) {
-                if (m_failure)
-                    std::rethrow_exception(m_failure);
-                if (invalidUtf8 && isBadText(XML_GetErrorCode(m_parser))) {
-                    // Only when the bad bytes are where expat stopped: an earlier fault
-                    // of the markup is the one to report.
-                    *invalidUtf8 = Utf8Text::firstInvalid(bytes);
-                    if (*invalidUtf8 >= 0 &&
-                        lineAt(bytes, *invalidUtf8) == int(XML_GetCurrentLineNumber(m_parser)))
-                        return {};
-                    *invalidUtf8 = -1;
-                }
-                failWithParserError();
-            }
-            at += n;
-        } while (at < bytes.size());
-        return std::move(m_table);
+        if (XML_Parse(m_parser, piece.data(), int(piece.size()), last) == XML_STATUS_OK)
+            return;
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        if (m_checkUtf8 && isBadText(XML_GetErrorCode(m_parser))) {
+            // Only when the bad bytes are where expat stopped: an earlier fault of the
+            // markup is the one to report.
+            const qsizetype bad = Utf8Text::firstInvalid(m_document.sliced(m_start));
+            if (bad >= 0 && lineAt(m_document, m_start + bad) == currentLine())
+                throw NotUtf8{m_start + bad};
+        }
+        failWithParserError();
     }
 
-private:
+    int currentLine() const { return int(XML_GetCurrentLineNumber(m_parser)) + m_lineOffset; }
+
+    // The document offset just past the event being reported.
+    void noteEvent()
+    {
+        const qsizetype end = m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser)) +
+                              XML_GetCurrentByteCount(m_parser);
+        m_eventEnd = std::max(m_eventEnd, end);
+    }
+
     static bool isBadText(XML_Error code)
     {
         return code == XML_ERROR_INVALID_TOKEN || code == XML_ERROR_PARTIAL_CHAR;
@@ -185,18 +250,21 @@ private:
     static void XMLCALL onStart(void *self, const XML_Char *name, const XML_Char **attributes)
     {
         auto *parser = static_cast<PacketParser *>(self);
+        parser->noteEvent();
         parser->guarded([&] { parser->startElement(name, attributes); });
     }
 
     static void XMLCALL onEnd(void *self, const XML_Char *)
     {
         auto *parser = static_cast<PacketParser *>(self);
+        parser->noteEvent();
         parser->guarded([&] { parser->endElement(); });
     }
 
     static void XMLCALL onText(void *self, const XML_Char *text, int length)
     {
         auto *parser = static_cast<PacketParser *>(self);
+        parser->noteEvent();
         parser->guarded([&] { parser->characters(text, length); });
     }
 
@@ -224,7 +292,7 @@ private:
         case Place::Prolog:
             if (std::strcmp(name, "DATAPACKET") != 0)
                 fail(QStringLiteral("it does not start with DATAPACKET"));
-            m_place = Place::DataPacket;
+            m_place = m_continuation ? Place::AfterMetadata : Place::DataPacket;
             return;
         // datapacket := <DATAPACKET> metadata rowdata </DATAPACKET>
         case Place::DataPacket:
@@ -366,10 +434,14 @@ private:
     // row := <ROW { fieldname="value" } />
     void row(const char **attributes)
     {
+        if (m_continuation && m_table.idCount() == kTailBlockRows) {
+            m_tailBlocks.push_back(std::move(m_table));
+            m_table = TableData(m_fields);
+        }
         const RecordId id = m_table.appendRecord();
         if (id == 0)
-            m_rowsStart = XML_GetCurrentByteIndex(m_parser);
-        else if (id == kSampleRows)
+            m_rowsStart = m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser));
+        else if (id == kSampleRows && !m_continuation)
             reserveFromSample();
         for (int a = 0; attributes[2 * a]; ++a) {
             const int f = fieldOf(attributes[2 * a], a);
@@ -417,11 +489,16 @@ private:
     // and new copies of every arena at once.
     void reserveFromSample()
     {
-        const double sampleBytes = double(XML_GetCurrentByteIndex(m_parser) - m_rowsStart);
-        const double left = double(m_size - m_rowsStart);
+        const double sampleBytes =
+            double(m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser)) - m_rowsStart);
+        // To the document's end, also for the head of a split document: the rows of the tail
+        // are appended to its table.
+        const double left = double(m_document.size() - m_rowsStart);
         if (sampleBytes <= 0 || left <= 0)
             return;
-        const double scale = left / sampleBytes * 1.05;
+        // Room not used is never touched, so it costs address space only; too little would
+        // copy the arenas when they grow.
+        const double scale = left / sampleBytes * 1.25;
         const std::size_t mostUnits = *std::max_element(m_sampleUnits.begin(), m_sampleUnits.end());
         // Never more than the document's bytes can hold: a row takes at least "<ROW/>".
         const double rows = std::min(double(kSampleRows) * scale, left / 6);
@@ -467,11 +544,18 @@ private:
 
     [[noreturn]] void fail(const QString &what)
     {
-        throw DamagedPacketError(
-            QStringLiteral("line %1: %2").arg(XML_GetCurrentLineNumber(m_parser)).arg(what));
+        throw DamagedPacketError(QStringLiteral("line %1: %2").arg(currentLine()).arg(what));
     }
 
     XML_Parser m_parser;
+    QByteArrayView m_document;
+    bool m_checkUtf8;
+    qsizetype m_start = 0; // where this parser's part of the document begins
+    qsizetype m_fed = 0;   // how far the document has been given to expat
+    int m_lineOffset = 0;  // lines before m_start
+    bool m_continuation = false;
+    qsizetype m_streamShift = 0; // document offset minus expat's offset
+    qsizetype m_eventEnd = 0;
     std::exception_ptr m_failure;
     Place m_place = Place::Prolog;
     int m_paramsDepth = 0;
@@ -480,31 +564,84 @@ private:
     QSet<QString> m_foldedNames;
     QHash<QByteArray, int> m_fieldByName;
     TableData m_table;
-    qsizetype m_size = 0;
-    XML_Index m_rowsStart = 0;
+    std::vector<TableData> m_tailBlocks;
+    qsizetype m_rowsStart = 0;
     std::vector<std::size_t> m_sampleUnits; // per field, the units of the first rows
 };
+
+// The half-way point of a large document where a second parser may take over: the start of
+// a row after the middle; -1 when it is not worth a second thread.
+qsizetype splitPoint(QByteArrayView bytes)
+{
+    constexpr qsizetype kLeastSplit = 1 << 20;
+    if (bytes.size() < kLeastSplit)
+        return -1;
+    for (qsizetype at = bytes.indexOf("<ROW", bytes.size() / 2); at >= 0;
+         at = bytes.indexOf("<ROW", at + 1)) {
+        const qsizetype next = at + 4;
+        if (next < bytes.size() &&
+            (isBlank(bytes[next]) || bytes[next] == '/' || bytes[next] == '>'))
+            return at;
+    }
+    return -1;
+}
+
+// A document taken for UTF-8. A large one is read by two parsers at once: the head up to a
+// row after the middle, the tail from there on, each into its own table. The tail's rows are
+// used only when the head ends exactly between two rows there; otherwise (a comment, say)
+// the head reads on alone.
+TableData readUtf8(QByteArrayView bytes)
+{
+    PacketParser head(bytes, "UTF-8");
+    const qsizetype split = splitPoint(bytes);
+    if (split >= 0)
+        head.feed(split, false, true);
+    if (split < 0 || !head.knowsFields()) {
+        head.finish();
+        return head.takeTable();
+    }
+    // The future waits for the tail in its destructor, also when the head throws.
+    std::future<std::vector<TableData>> tail =
+        std::async(std::launch::async, [bytes, split, fields = head.fields()] {
+            PacketParser parser(bytes, split, fields);
+            parser.finish();
+            return parser.takeBlocks();
+        });
+    head.feed(split, false);
+    if (!head.betweenRows()) {
+        tail.wait();
+        head.finish();
+        return head.takeTable();
+    }
+    TableData table = head.takeTable();
+    for (TableData &block : tail.get()) {
+        table.appendRecords(block);
+        block = TableData();
+    }
+    return table;
+}
 
 } // namespace
 
 TableData XmlPacketReader::read(QByteArrayView bytes)
 {
-    if (hasByteOrderMark(bytes))
-        return PacketParser(nullptr).parse(bytes);
     const QByteArray encoding = declaredEncoding(bytes);
-    if (isUtf16Name(encoding))
-        return PacketParser(nullptr).parse(bytes);
+    if (hasByteOrderMark(bytes) || isUtf16Name(encoding)) {
+        PacketParser parser(bytes, nullptr);
+        parser.finish();
+        return parser.takeTable();
+    }
     if (!encoding.isEmpty() && !isUtf8Name(encoding))
-        return PacketParser("UTF-8").parse(transcodedToUtf8(bytes, encoding));
-    qsizetype invalidAt = -1;
-    TableData table = PacketParser("UTF-8").parse(bytes, &invalidAt);
-    if (invalidAt < 0)
-        return table;
-    if (!encoding.isEmpty())
-        throw DamagedPacketError(
-            QStringLiteral("line %1: its text is not valid UTF-8").arg(lineAt(bytes, invalidAt)));
+        return readUtf8(transcodedToUtf8(bytes, encoding));
+    try {
+        return readUtf8(bytes);
+    } catch (const NotUtf8 &bad) {
+        if (!encoding.isEmpty())
+            throw DamagedPacketError(QStringLiteral("line %1: its text is not valid UTF-8")
+                                         .arg(lineAt(bytes, bad.offset)));
+    }
     // Without a declaration, text that is not UTF-8 is the Russian code page.
-    return PacketParser("UTF-8").parse(transcodedToUtf8(bytes, "windows-1251"));
+    return readUtf8(transcodedToUtf8(bytes, "windows-1251"));
 }
 
 } // namespace sorvane::packet
