@@ -13,6 +13,7 @@
 #include <exception>
 #include <expat.h>
 #include <future>
+#include <memory>
 
 namespace sorvane::packet {
 
@@ -153,7 +154,6 @@ public:
         parsePiece(QByteArrayView(kOpening, sizeof kOpening - 1), false);
     }
 
-    ~PacketParser() { XML_ParserFree(m_parser); }
     PacketParser(const PacketParser &) = delete;
     PacketParser &operator=(const PacketParser &) = delete;
 
@@ -177,7 +177,7 @@ public:
     const FieldDefs &fields() const { return m_fields; }
     TableData takeTable() { return std::move(m_table); }
     // The rows a continuation read, in blocks: the head appends them one block at a time and
-    // frees each, so the tail's rows are never held twice.
+    // frees each, so the copy of the tail does not hold all of it twice.
     std::vector<TableData> takeBlocks()
     {
         m_tailBlocks.push_back(std::move(m_table));
@@ -196,20 +196,20 @@ private:
     {
         if (!m_parser)
             throw std::bad_alloc();
-        XML_SetUserData(m_parser, this);
-        XML_SetElementHandler(m_parser, &PacketParser::onStart, &PacketParser::onEnd);
-        XML_SetCharacterDataHandler(m_parser, &PacketParser::onText);
-        XML_SetStartDoctypeDeclHandler(m_parser, &PacketParser::onDoctype);
-        XML_SetEntityDeclHandler(m_parser, &PacketParser::onEntity);
+        XML_SetUserData(m_parser.get(), this);
+        XML_SetElementHandler(m_parser.get(), &PacketParser::onStart, &PacketParser::onEnd);
+        XML_SetCharacterDataHandler(m_parser.get(), &PacketParser::onText);
+        XML_SetStartDoctypeDeclHandler(m_parser.get(), &PacketParser::onDoctype);
+        XML_SetEntityDeclHandler(m_parser.get(), &PacketParser::onEntity);
     }
 
     void parsePiece(QByteArrayView piece, bool last)
     {
-        if (XML_Parse(m_parser, piece.data(), int(piece.size()), last) == XML_STATUS_OK)
+        if (XML_Parse(m_parser.get(), piece.data(), int(piece.size()), last) == XML_STATUS_OK)
             return;
         if (m_failure)
             std::rethrow_exception(m_failure);
-        if (m_checkUtf8 && isBadText(XML_GetErrorCode(m_parser))) {
+        if (m_checkUtf8 && isBadText(XML_GetErrorCode(m_parser.get()))) {
             // Only when the bad bytes are where expat stopped: an earlier fault of the
             // markup is the one to report.
             const qsizetype bad = Utf8Text::firstInvalid(m_document.sliced(m_start));
@@ -219,13 +219,13 @@ private:
         failWithParserError();
     }
 
-    int currentLine() const { return int(XML_GetCurrentLineNumber(m_parser)) + m_lineOffset; }
+    int currentLine() const { return int(XML_GetCurrentLineNumber(m_parser.get())) + m_lineOffset; }
 
     // The document offset just past the event being reported.
     void noteEvent()
     {
-        const qsizetype end = m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser)) +
-                              XML_GetCurrentByteCount(m_parser);
+        const qsizetype end = m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser.get())) +
+                              XML_GetCurrentByteCount(m_parser.get());
         m_eventEnd = std::max(m_eventEnd, end);
     }
 
@@ -243,7 +243,7 @@ private:
             handler();
         } catch (...) {
             m_failure = std::current_exception();
-            XML_StopParser(m_parser, XML_FALSE);
+            XML_StopParser(m_parser.get(), XML_FALSE);
         }
     }
 
@@ -440,7 +440,7 @@ private:
         }
         const RecordId id = m_table.appendRecord();
         if (id == 0)
-            m_rowsStart = m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser));
+            m_rowsStart = m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser.get()));
         else if (id == kSampleRows && !m_continuation)
             reserveFromSample();
         for (int a = 0; attributes[2 * a]; ++a) {
@@ -469,7 +469,8 @@ private:
     {
         const QByteArrayView utf8(value, qsizetype(std::strlen(value)));
         if (m_fields[f].type == FieldType::String) {
-            // No more UTF-16 units than UTF-8 bytes; expat hands over valid UTF-8 only.
+            // No more UTF-16 units than UTF-8 bytes. expat hands over valid UTF-8 only, so
+            // decoding cannot fail here.
             m_table.writeText(id, f, std::size_t(utf8.size()), [&](char16_t *out) {
                 return std::size_t(std::max<qsizetype>(0, Utf8Text::decode(utf8, out)));
             });
@@ -489,8 +490,8 @@ private:
     // and new copies of every arena at once.
     void reserveFromSample()
     {
-        const double sampleBytes =
-            double(m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser)) - m_rowsStart);
+        const double sampleBytes = double(
+            m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser.get())) - m_rowsStart);
         // To the document's end, also for the head of a split document: the rows of the tail
         // are appended to its table.
         const double left = double(m_document.size() - m_rowsStart);
@@ -530,7 +531,7 @@ private:
 
     [[noreturn]] void failWithParserError()
     {
-        const XML_Error code = XML_GetErrorCode(m_parser);
+        const XML_Error code = XML_GetErrorCode(m_parser.get());
         switch (code) {
         case XML_ERROR_NO_ELEMENTS:
         case XML_ERROR_UNCLOSED_TOKEN:
@@ -547,7 +548,10 @@ private:
         throw DamagedPacketError(QStringLiteral("line %1: %2").arg(currentLine()).arg(what));
     }
 
-    XML_Parser m_parser;
+    struct ParserFree {
+        void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+    };
+    std::unique_ptr<XML_ParserStruct, ParserFree> m_parser;
     QByteArrayView m_document;
     bool m_checkUtf8;
     qsizetype m_start = 0; // where this parser's part of the document begins
