@@ -52,13 +52,15 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
         double target;
     };
     for (const OpenRow &row : {OpenRow{"open a binary packet", binaryPath, 0.5},
-                               OpenRow{"open an XML packet", xmlPath, 1.0}}) {
+                               OpenRow{"open an XML packet", xmlPath, 0.7}}) {
         ClientDataSet set(QStringLiteral("Table1"));
         set.setFileName(row.path);
         const double ours = medianMs(
             size.runs, [&] { set.open(); }, [&] { set.close(); });
         set.close();
-        table.add(QLatin1String(row.label), n, ours, sqliteInsert, row.target);
+        table.add(QLatin1String(row.label), n, ours, sqliteInsert, row.target,
+                  QStringLiteral("ours: read the file, parse it, fill the table; SQLite: insert "
+                                 "the same rows from memory in one transaction, no index"));
     }
 
     SqliteDictionary db;
@@ -71,20 +73,34 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
 
     // Write-back: a changed table closed; the counterpart reads every row out to a file.
     {
-        set.setFileName(binaryPath);
-        const auto openChanged = [&] {
-            set.setFileName(binaryPath);
-            set.open();
-            set.setFileName(writePath);
-            set.setValue(1, QStringLiteral("изменено"));
-            set.post();
-        };
-        const double ours = medianMs(
-            size.runs, [&] { set.close(); }, openChanged);
         const QString outPath = folder + QStringLiteral("/sqlite.txt");
         const double sqlite =
             medianMs(size.runs, [&] { db.queryToFile("SELECT Deu, Rus FROM dict", outPath); });
-        table.add(QStringLiteral("write-back, binary"), n, ours, sqlite, 1.0);
+        struct WriteRow {
+            const char *label;
+            QString from;
+            QString to;
+            double target;
+        };
+        for (const WriteRow &row :
+             {WriteRow{"write-back, binary", binaryPath, writePath, 0.8},
+              WriteRow{"write-back, XML", xmlPath, folder + QStringLiteral("/written.xml"), 1.5}}) {
+            DataFile::write(row.to, {});
+            const auto openChanged = [&] {
+                set.setFileName(row.from);
+                set.open();
+                set.setFileName(row.to);
+                set.setValue(1, QStringLiteral("изменено"));
+                set.post();
+            };
+            const double ours = medianMs(
+                size.runs, [&] { set.close(); }, openChanged);
+            table.add(
+                QLatin1String(row.label), n, ours, sqlite, row.target,
+                QStringLiteral("ours: close a changed table, writing the packet to a new "
+                               "file synced and renamed over the old; SQLite: select all rows "
+                               "and write them as text to a file, flushed and synced"));
+        }
     }
 
     set.setFileName(binaryPath);
@@ -100,7 +116,9 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
                 set.setIndexName(QString());
                 set.open();
             });
-        table.add(QStringLiteral("select indD (build)"), n, ours, createIndex, 0.7);
+        table.add(QStringLiteral("select indD (build)"), n, ours, createIndex, 0.7,
+                  QStringLiteral("ours: build the unique index on Deu; SQLite: CREATE UNIQUE "
+                                 "INDEX on Deu"));
     }
     {
         // The same order from locale sort keys, measured to choose the collation.
@@ -117,18 +135,22 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
             std::sort(ids.begin(), ids.end(),
                       [&](RecordId a, RecordId b) { return sortKeys[a].compare(sortKeys[b]) < 0; });
         });
-        table.add(QStringLiteral("  (indD from QCollator sort keys, rejected)"), n, keys,
-                  createIndex, 0.7);
+        table.add(
+            QStringLiteral("  (indD from QCollator sort keys, rejected)"), n, keys, createIndex,
+            0.7,
+            QStringLiteral("ours: sort by locale sort keys; SQLite: CREATE UNIQUE INDEX on Deu"));
     }
     {
-        const QString outPath = folder + QStringLiteral("/sorted.txt");
-        const double sqlite = medianMs(size.runs, [&] {
-            db.queryToFile("SELECT Deu, Rus FROM dict ORDER BY Deu, Rus", outPath);
-        });
+        const double sqlite = medianMs(
+            size.runs, [&] { db.exec("CREATE INDEX idxDeuRus ON dict(Deu, Rus)"); },
+            [&] { db.exec("DROP INDEX IF EXISTS idxDeuRus"); });
+        db.exec("DROP INDEX IF EXISTS idxDeuRus");
         const double ours = medianMs(
             size.runs, [&] { set.setIndexFieldNames(QStringLiteral("Deu;Rus")); },
             [&] { set.setIndexName(QStringLiteral("indD")); });
-        table.add(QStringLiteral("select field list \"Deu;Rus\""), n, ours, sqlite, 0.5);
+        table.add(QStringLiteral("select field list \"Deu;Rus\""), n, ours, sqlite, 0.5,
+                  QStringLiteral("ours: sort the view by Deu, then Rus; SQLite: CREATE INDEX on "
+                                 "(Deu, Rus)"));
     }
     db.exec("CREATE UNIQUE INDEX IF NOT EXISTS idxDeu ON dict(Deu)");
     set.setIndexName(QStringLiteral("indD"));
@@ -141,7 +163,9 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
             if (set.locate(QStringLiteral("Rus"), QStringLiteral("щ"), true, false))
                 std::abort();
         });
-        table.add(QStringLiteral("locate an absent Rus prefix in Deu order"), n, ours, sqlite, 0.1);
+        table.add(QStringLiteral("locate an absent Rus prefix in Deu order"), n, ours, sqlite, 0.1,
+                  QStringLiteral("ours: locate a Rus prefix no record has, in indD order; SQLite: "
+                                 "the first rowid in Deu order whose Rus matches the prefix"));
     }
     {
         set.setIndexName(QStringLiteral("indR"));
@@ -178,7 +202,10 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
             },
             [&] { value = QStringLiteral("Mittelwort%1").arg(++round).toUtf8(); });
         sqlite3_finalize(update);
-        table.add(QStringLiteral("post one record, find its new recNo"), n, ours, sqlite, 0.5);
+        table.add(QStringLiteral("post one record, find its new recNo"), n, ours, sqlite, 0.5,
+                  QStringLiteral("ours: post a new Deu, keeping indD and indR, and find its "
+                                 "position; SQLite: UPDATE with both indexes, then count the rows "
+                                 "before it"));
     }
     set.close();
 }
@@ -205,7 +232,9 @@ void benchMemory(int n, const QString &folder, BenchTable &table)
         db.exec("CREATE INDEX idxRus ON dict(Rus)");
     });
     table.addMemory(QStringLiteral("memory: records with indD and indR (peak)"), n, ours, sqlite,
-                    1.0);
+                    1.0,
+                    QStringLiteral("ours: the table with both orders built; SQLite: the same rows "
+                                   "in memory with an index on Deu and one on Rus"));
     // The same reached through the file, whose bytes are held while the packet is read.
     const double fromFile = peakMemoryMb([&] {
         ClientDataSet set(QStringLiteral("Table1"));
@@ -218,6 +247,23 @@ void benchMemory(int n, const QString &folder, BenchTable &table)
     });
     table.addMemory(QStringLiteral("  (the same, opened from a binary file)"), n, fromFile, sqlite,
                     1.0);
+    // Opening alone, where the file's bytes and the growing table meet: the XML form against
+    // the binary one.
+    const QString xmlPath = folder + QStringLiteral("/memory.xml");
+    peakMemoryMb([&] {
+        DataFile::write(xmlPath, packet::writePacket(generator.table(), packet::PacketForm::Xml));
+    });
+    const auto openPeak = [&](const QString &file) {
+        return peakMemoryMb([&] {
+            ClientDataSet set(QStringLiteral("Table1"));
+            set.setFileName(file);
+            set.open();
+        });
+    };
+    table.addMemory(QStringLiteral("memory: open an XML packet (peak)"), n, openPeak(xmlPath),
+                    openPeak(path), 1.1,
+                    QStringLiteral("ours: open the XML file; against: open the binary file of "
+                                   "the same records"));
 }
 
 } // namespace

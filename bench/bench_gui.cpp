@@ -1,25 +1,324 @@
-// The main window over large dictionaries (offscreen): opening an XML dictionary to the
-// first painted grid, against the engine's own open of the same file, and paging down,
-// which must cost the same for 10k and 1M records.
+// The main window over large dictionaries (offscreen): every command a user gives, from the
+// event to the painted grid, against the engine's own operation on the same file; paging
+// down, which must cost the same for 10k and 1M records; and the time from starting the
+// program to its first painted window, against the engine's open.
 #include "app/Sorvane.h"
 #include "common/BenchTable.h"
 #include "common/DictionaryGenerator.h"
 #include "dataset/ClientDataSet.h"
+#include "dataset/TextReport.h"
 #include "dataset/packet/DataPacket.h"
 #include "system/AtomicFile.h"
 #include "system/ProgramFiles.h"
+#include "system/TextFile.h"
 #include "widgets/Application.h"
 #include "widgets/DBGrid.h"
+#include "widgets/DataSource.h"
+#include "widgets/FontSubstitutes.h"
+#include "widgets/Shell.h"
+#include "widgets/TabControl.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
 
 using namespace sorvane;
 using namespace sorvane::bench;
 
 namespace {
+
+// What a command other than those that read or write the whole file may take.
+constexpr double kCommandLimitMs = 100;
+
+// The report's editor is not started: the command ends with the report written.
+class QuietShell : public Shell {
+public:
+    void open(const QString &) override {}
+    void edit(const QString &) override {}
+};
+
+void sendKey(QWidget *to, Qt::Key key, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &release);
+}
+
+void clickTab(TabControl *tabs, int index)
+{
+    const QPointF at = tabs->tabRect(index).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, tabs->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tabs, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, tabs->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tabs, &release);
+}
+
+void writeSettings(const QString &folder, const QString &dictionary)
+{
+    AtomicFile::write(folder + QStringLiteral("/CFG.ini"),
+                      "[TABLE]\r\nWT=" + dictionary.toUtf8() + "\r\n");
+}
+
+// The window's open dictionary, changed in its first record, as a user's edit leaves it.
+void changeFirstRecord(ClientDataSet &set, int round)
+{
+    set.first();
+    set.setValue(1, QStringLiteral("изменено %1").arg(round));
+    set.post();
+}
+
+/// One row per command of the window at one size.
+class CommandBench {
+public:
+    CommandBench(int records, const QString &path, BenchTable &table)
+        : m_records(records), m_path(path), m_table(table)
+    {
+        m_engine.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
+        m_engine.addIndex(QStringLiteral("indR"), QStringLiteral("Rus"));
+        m_engine.setFileName(path);
+        m_engine.open();
+        m_engine.setIndexName(QStringLiteral("indD"));
+        m_window.show();
+        QCoreApplication::processEvents();
+        // The window opened the dictionary the settings name; the filter box is on.
+        m_window.activateWindow();
+    }
+
+    ~CommandBench() { m_engine.close(); }
+
+    void run()
+    {
+        TSorvane &w = m_window;
+        ClientDataSet &e = m_engine;
+        const DictionaryGenerator words{std::uint32_t(m_records)};
+        const QString present = words.deu(std::uint32_t(m_records) * 3 / 4).left(4);
+
+        int tab = 0;
+        add(
+            "letter tab, filtering on", [&] { clickTab(w.TabControl1, tab = (tab + 1) % 2); },
+            [&] {
+                e.setFiltered(true);
+                e.setFilter(QStringLiteral("Deu = '%1*'").arg(QChar(u'a' + tab)));
+            },
+            "ours: click a letter tab; engine: set the filter Deu = 'x*'");
+        add(
+            "check box: show all records", [&] { w.CheckBox1->click(); },
+            [&] { e.setFiltered(false); }, "ours: tick the check box; engine: filtering off",
+            [&] {
+                w.CheckBox1->setChecked(false);
+                w.Table1->setFiltered(true);
+                e.setFiltered(true);
+            });
+        add(
+            "check box: filter again", [&] { w.CheckBox1->click(); }, [&] { e.setFiltered(true); },
+            "ours: clear the check box; engine: filtering on",
+            [&] {
+                w.CheckBox1->setChecked(true);
+                w.Table1->setFiltered(false);
+                e.setFiltered(false);
+            });
+        const QString expression = QStringLiteral("Rus = 'ку*'");
+        add(
+            "\"Фильтровать\" with a typed expression", [&] { w.Button2->click(); },
+            [&] {
+                e.setFiltered(true);
+                e.setFilter(expression);
+            },
+            "ours: press the button with Rus = 'ку*' typed; engine: set that filter",
+            [&] {
+                w.Edit1->setText(expression);
+                w.Table1->setFilter(QStringLiteral("Deu = 'a*'"));
+                e.setFilter(QStringLiteral("Deu = 'a*'"));
+            });
+        add(
+            "\"Русский\", first time (builds indR)", [&] { w.Button3->click(); },
+            [&] {
+                e.setFiltered(false);
+                e.setIndexName(QStringLiteral("indR"));
+            },
+            "ours: press the button after a fresh open; engine: select indR after a fresh open",
+            [&] {
+                // Opening builds the order selected then, so indD is selected first.
+                for (ClientDataSet *set : {w.Table1, &e}) {
+                    set->close();
+                    set->setIndexName(QStringLiteral("indD"));
+                    set->open();
+                }
+            });
+        add(
+            "\"Немецкий\"", [&] { w.Button5->click(); },
+            [&] { e.setIndexName(QStringLiteral("indD")); },
+            "ours: press the button in indR order; engine: select indD",
+            [&] {
+                w.Table1->setIndexName(QStringLiteral("indR"));
+                e.setIndexName(QStringLiteral("indR"));
+            });
+        add(
+            "search Deu, found", [&] { w.Button7->click(); },
+            [&] { e.locate(QStringLiteral("Deu"), present, true, false); },
+            "ours: press the button with a Deu prefix typed; engine: locate it",
+            [&] {
+                w.Edit2->setText(present);
+                w.Table1->first();
+                e.first();
+            });
+        add(
+            "search Rus, not found", [&] { w.Button8->click(); },
+            [&] { e.locate(QStringLiteral("Rus"), QStringLiteral("щщщ"), true, false); },
+            "ours: press the button with an absent Rus prefix typed; engine: locate it",
+            [&] { w.Edit3->setText(QStringLiteral("щщщ")); });
+        add(
+            "\"Создать отчёт\"", [&] { w.Button9->click(); },
+            [&] {
+                TextFile::write(ProgramFiles::reportPath(),
+                                TextReport::build(e, TextReport::allFields(e)));
+            },
+            "ours: press the button (the report's editor is not started); engine: build the "
+            "report of the whole view and write it",
+            [&] {
+                w.Table1->setIndexName(QStringLiteral("indD"));
+                e.setIndexName(QStringLiteral("indD"));
+            },
+            false);
+        int round = 0;
+        QModelIndex editing;
+        add(
+            "edit posted with a move to the next row",
+            [&] {
+                auto *editor = qobject_cast<QLineEdit *>(w.DBGrid1->indexWidget(editing));
+                if (!editor)
+                    std::abort();
+                editor->setText(QStringLiteral("Wort%1").arg(round));
+                sendKey(editor, Qt::Key_Down);
+            },
+            [&] {
+                e.setValue(0, QStringLiteral("Wort%1").arg(round));
+                e.post();
+                e.next();
+            },
+            "ours: type into an open cell editor and press Down; engine: post the value and "
+            "move to the next record",
+            [&] {
+                ++round;
+                for (ClientDataSet *set : {w.Table1, &e}) {
+                    set->setIndexName(QStringLiteral("indD"));
+                    set->setRecNo(m_records / 2);
+                }
+                w.DBGrid1->setFocus();
+                editing = w.DataSource1->index(w.Table1->recNo() - 1, 0);
+                w.DBGrid1->edit(editing);
+            });
+        add(
+            "open command cancelled (write-back, reload)",
+            [&] {
+                QTimer::singleShot(0, [&w] { w.OpenDialog1->reject(); });
+                w.Button1->click();
+            },
+            [&] {
+                e.close();
+                e.open();
+                e.setIndexName(QStringLiteral("indD"));
+            },
+            "ours: press the button after an edit and cancel the dialog; engine: close with "
+            "write-back and open again",
+            [&] {
+                ++round;
+                changeFirstRecord(*w.Table1, round);
+                changeFirstRecord(e, round);
+            },
+            false);
+    }
+
+private:
+    // Times a window command to its painted grid and the engine's own operation, each run
+    // after prepare. A command other than the whole-file ones is held to its time budget;
+    // the whole-file ones to the engine's operation.
+    void add(const char *label, const std::function<void()> &window,
+             const std::function<void()> &engine, const char *note,
+             const std::function<void()> &prepare = {}, bool limited = true)
+    {
+        const int runs = 5;
+        const double ours = medianMs(
+            runs,
+            [&] {
+                window();
+                m_window.DBGrid1->repaint();
+            },
+            prepare);
+        const double theirs = medianMs(runs, engine, prepare);
+        const QString operation = QString::fromUtf8(label);
+        if (limited)
+            m_table.add(operation, m_records, ours, kCommandLimitMs, 1.0,
+                        QString::fromUtf8(note) + QStringLiteral("; against: a budget of 100 ms"));
+        else
+            m_table.add(operation, m_records, ours, theirs, 1.2,
+                        QString::fromUtf8(note) + QStringLiteral("; against: the engine"));
+        growth()[operation].push_back({m_records, ours, theirs});
+    }
+
+public:
+    struct Timing {
+        int records;
+        double window;
+        double engine;
+    };
+    // Per command, its window and engine times at each size, for the growth table.
+    static std::map<QString, std::vector<Timing>> &growth()
+    {
+        static std::map<QString, std::vector<Timing>> timings;
+        return timings;
+    }
+
+private:
+    int m_records;
+    QString m_path;
+    BenchTable &m_table;
+    ClientDataSet m_engine{QStringLiteral("Table1")};
+    TSorvane m_window;
+};
+
+// Closing the window after a change: the settings and the write-back.
+void benchClose(int records, const QString &path, BenchTable &table)
+{
+    std::unique_ptr<TSorvane> window;
+    const double ours = medianMs(
+        3,
+        [&] {
+            window->close();
+            window.reset();
+        },
+        [&] {
+            window = std::make_unique<TSorvane>();
+            window->show();
+            QCoreApplication::processEvents();
+            changeFirstRecord(*window->Table1, 1);
+        });
+    ClientDataSet engine(QStringLiteral("Table1"));
+    engine.setFileName(path);
+    const double theirs = medianMs(
+        3, [&] { engine.close(); },
+        [&] {
+            engine.open();
+            changeFirstRecord(engine, 2);
+        });
+    table.add(QStringLiteral("close the window after a change"), records, ours, theirs, 1.2,
+              QStringLiteral("ours: close the window (settings and write-back); against: the "
+                             "engine's close with write-back"));
+}
 
 void pageDown(QWidget *grid)
 {
@@ -28,42 +327,97 @@ void pageDown(QWidget *grid)
     grid->repaint();
 }
 
+// The child's part of the start-up row: the program's own start, ended by the first paint of
+// a grid that shows records.
+int firstPaint(const QString &folder)
+{
+    Application::setTitle(QStringLiteral("Sorvane"));
+    FontSubstitutes::install();
+    ProgramFiles::setDirectory(folder);
+    TSorvane window;
+    struct PaintWatch : QObject {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                QTimer::singleShot(0, [] {
+                    std::printf("painted\n");
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            return false;
+        }
+    } watch;
+    window.DBGrid1->viewport()->installEventFilter(&watch);
+    window.show();
+    return QCoreApplication::exec();
+}
+
+// From starting the program's process to its first painted window, against the engine's open
+// of the same file with its first order.
+void benchStart(const QString &program, const QString &path, int records, const char *form,
+                BenchTable &table)
+{
+    QTemporaryDir folder;
+    writeSettings(folder.path(), path);
+    // Timed to the child's word that it painted; its exit is not part of the start.
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        QProcess child;
+        QElapsedTimer timer;
+        timer.start();
+        child.start(program, {QStringLiteral("--first-paint"), folder.path()});
+        if (!child.waitForReadyRead(300000))
+            std::abort();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        child.waitForFinished(300000);
+    }
+    std::sort(times.begin(), times.end());
+    const double ours = times[times.size() / 2];
+    ClientDataSet engine(QStringLiteral("Table1"));
+    engine.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
+    engine.setFileName(path);
+    const double theirs = medianMs(
+        3,
+        [&] {
+            engine.open();
+            engine.setIndexName(QStringLiteral("indD"));
+        },
+        [&] { engine.close(); });
+    table.add(QStringLiteral("start to first painted window, %1").arg(QLatin1String(form)), records,
+              ours, theirs, 1.2,
+              QStringLiteral("ours: start the program's process until its grid is painted; "
+                             "against: the engine's open of the file with indD"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--first-paint") == 0)
+        return firstPaint(QString::fromLocal8Bit(argv[2]));
     Application::setTitle(QStringLiteral("Sorvane"));
     QTemporaryDir folder;
     ProgramFiles::setDirectory(folder.path());
+    QuietShell shell;
+    Shell::setInstance(&shell);
     BenchTable table;
     std::printf("%-44s %10s %14s\n", "page down (ms per page, median of 100)", "records", "ms");
     for (const int records : {10000, 1000000}) {
+        const DictionaryGenerator generator{std::uint32_t(records)};
         const QString path = folder.filePath(QStringLiteral("dict%1.xml").arg(records));
-        AtomicFile::write(path,
-                          packet::writePacket(DictionaryGenerator(std::uint32_t(records)).table(),
-                                              packet::PacketForm::Xml));
-        ClientDataSet engine(QStringLiteral("Table1"));
-        engine.setFileName(path);
-        const double engineOpen = medianMs(
-            3, [&] { engine.open(); }, [&] { engine.close(); });
-        engine.close();
+        AtomicFile::write(path, packet::writePacket(generator.table(), packet::PacketForm::Xml));
+        writeSettings(folder.path(), path);
+        {
+            CommandBench commands(records, path, table);
+            commands.run();
+        }
+        benchClose(records, path, table);
 
         TSorvane window;
         window.show();
         QCoreApplication::processEvents();
-        window.Table1->setFileName(path);
-        const double windowOpen = medianMs(
-            3,
-            [&] {
-                window.Table1->open();
-                window.DBGrid1->repaint();
-            },
-            [&] { window.Table1->close(); });
-        table.add(QStringLiteral("open XML in the window, painted (vs engine open)"), records,
-                  windowOpen, engineOpen, 1.5);
-
         std::vector<double> steps;
         for (int page = 0; page < 100; ++page) {
             QElapsedTimer timer;
@@ -73,8 +427,27 @@ int main(int argc, char *argv[])
         }
         std::sort(steps.begin(), steps.end());
         std::printf("%-44s %10d %14.3f\n", "page down", records, steps[steps.size() / 2]);
-        window.Table1->close();
+
+        if (records == 1000000) {
+            const QString binaryPath = folder.filePath(QStringLiteral("dict.db"));
+            AtomicFile::write(binaryPath,
+                              packet::writePacket(generator.table(), packet::PacketForm::Binary));
+            const QString program = QCoreApplication::applicationFilePath();
+            benchStart(program, path, records, "XML", table);
+            benchStart(program, binaryPath, records, "binary", table);
+        }
     }
     table.print();
+    // A command must not grow faster with the records than the engine's own operation.
+    std::printf("\n%-44s %12s %12s %8s %12s %12s %8s\n", "growth from 10k to 1M records",
+                "window 10k", "window 1M", "growth", "engine 10k", "engine 1M", "growth");
+    for (const auto &[operation, timings] : CommandBench::growth()) {
+        if (timings.size() != 2)
+            continue;
+        const auto &[small, large] = std::pair(timings[0], timings[1]);
+        std::printf("%-44s %9.2f ms %9.2f ms %8.1f %9.2f ms %9.2f ms %8.1f\n",
+                    qPrintable(operation), small.window, large.window, large.window / small.window,
+                    small.engine, large.engine, large.engine / qMax(small.engine, 0.001));
+    }
     return 0;
 }

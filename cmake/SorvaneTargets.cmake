@@ -1,7 +1,7 @@
 # Helpers shared by every folder's CMakeLists.
 
-# sorvane_core_library(NAME SOURCES...): a static library that may link QtCore and the
-# other core libraries only; anything else is refused when the project is generated.
+# sorvane_core_library(NAME SOURCES...): a static library that may link QtCore, the other
+# core libraries, zlib and expat only; anything else is refused when the project is generated.
 function(sorvane_core_library name)
     add_library(${name} STATIC ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -14,9 +14,9 @@ function(_sorvane_check_core_links name)
     get_target_property(libs ${name} LINK_LIBRARIES)
     get_target_property(ilibs ${name} INTERFACE_LINK_LIBRARIES)
     foreach(lib IN LISTS libs ilibs)
-        if(lib AND NOT lib MATCHES "^(Qt6::Core|sorvane_system|sorvane_dataset|ZLIB::ZLIB)$"
+        if(lib AND NOT lib MATCHES "^(Qt6::Core|sorvane_system|sorvane_dataset|ZLIB::ZLIB|EXPAT::EXPAT)$"
            AND NOT lib MATCHES "^\\$<LINK_ONLY:")
-            message(FATAL_ERROR "${name} may link Qt6::Core only, not ${lib}")
+            message(FATAL_ERROR "${name} may link Qt6::Core, zlib and expat only, not ${lib}")
         endif()
     endforeach()
 endfunction()

@@ -24,27 +24,35 @@ double medianMs(int runs, const std::function<void()> &action, const std::functi
     return times[times.size() / 2];
 }
 
-void BenchTable::add(const QString &operation, int size, double ours, double sqlite, double target)
+void BenchTable::add(const QString &operation, int size, double ours, double sqlite, double target,
+                     const QString &note)
 {
-    m_rows.push_back({operation, size, ours, sqlite, target, false});
+    m_rows.push_back({operation, size, ours, sqlite, target, false, note});
 }
 
 void BenchTable::addMemory(const QString &operation, int size, double oursMb, double sqliteMb,
-                           double target)
+                           double target, const QString &note)
 {
-    m_rows.push_back({operation, size, oursMb, sqliteMb, target, true});
+    m_rows.push_back({operation, size, oursMb, sqliteMb, target, true, note});
 }
 
 void BenchTable::print() const
 {
-    std::printf("%-44s %9s %12s %12s %7s %7s\n", "operation", "records", "ours", "SQLite", "ratio",
+    std::printf("%-44s %9s %12s %12s %7s %7s\n", "operation", "records", "ours", "against", "ratio",
                 "target");
-    for (const Row &r : m_rows) {
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const Row &r = m_rows[i];
         const char *unit = r.memory ? "MB" : "ms";
         const double ratio = r.sqlite > 0 ? r.ours / r.sqlite : 0;
         std::printf("%-44s %9d %9.2f %s %9.2f %s %7.3f %7.2f %s\n", qPrintable(r.operation), r.size,
                     r.ours, unit, r.sqlite, unit, ratio, r.target,
                     ratio <= r.target ? "" : "MISSED");
+        // A note is printed once per operation, under its first size.
+        const bool first =
+            std::none_of(m_rows.begin(), m_rows.begin() + std::ptrdiff_t(i),
+                         [&](const Row &other) { return other.operation == r.operation; });
+        if (!r.note.isEmpty() && first)
+            std::printf("    %s\n", qPrintable(r.note));
     }
     std::fflush(stdout);
 }

@@ -12,13 +12,16 @@ double medianMs(int runs, const std::function<void()> &action,
                 const std::function<void()> &prepare = {});
 
 /// The benchmark's output: one row per operation and size with this engine's median, the
-/// SQLite median, their ratio and the target ratio.
+/// counterpart's (SQLite's, unless the note names another), their ratio and the target ratio.
 class BenchTable {
 public:
-    void add(const QString &operation, int size, double ours, double sqlite, double target);
+    /// note says what each side does, printed under the row: a ratio means something only
+    /// when both sides do the same work.
+    void add(const QString &operation, int size, double ours, double sqlite, double target,
+             const QString &note = {});
     /// Memory rows are in megabytes rather than milliseconds.
     void addMemory(const QString &operation, int size, double oursMb, double sqliteMb,
-                   double target);
+                   double target, const QString &note = {});
     void print() const;
 
 private:
@@ -29,6 +32,7 @@ private:
         double sqlite;
         double target;
         bool memory;
+        QString note;
     };
     std::vector<Row> m_rows;
 };

@@ -137,6 +137,27 @@ void TableData::setText(RecordId id, int field, QStringView text)
     c.chars.insert(c.chars.end(), text.utf16(), text.utf16() + text.size());
 }
 
+char16_t *TableData::beginText(int field, std::size_t maxUnits)
+{
+    Q_ASSERT(m_fields[field].type == FieldType::String);
+    TextColumn &c = m_text[m_slot[field]];
+    if (c.chars.size() + maxUnits > kMaxArena)
+        throw Error(QStringLiteral("The table is too large to hold in memory"));
+    const std::size_t start = c.chars.size();
+    c.chars.resize(start + maxUnits);
+    return c.chars.data() + start;
+}
+
+void TableData::endText(RecordId id, int field, std::size_t maxUnits, std::size_t units)
+{
+    TextColumn &c = m_text[m_slot[field]];
+    const std::size_t start = c.chars.size() - maxUnits;
+    // The room that was not used goes back; the vector keeps its capacity for the next value.
+    c.chars.resize(start + units);
+    c.offset[id] = std::uint32_t(start);
+    c.length[id] = std::uint32_t(units);
+}
+
 bool TableData::setValue(RecordId id, int field, const QVariant &value)
 {
     if (value.isNull()) {
@@ -178,6 +199,30 @@ TableData TableData::copyInOrder(const std::vector<RecordId> &ids) const
         }
     }
     return copy;
+}
+
+void TableData::appendRecords(const TableData &other)
+{
+    Q_ASSERT(other.m_fields == m_fields);
+    for (std::size_t slot = 0; slot < m_text.size(); ++slot) {
+        if (m_text[slot].chars.size() + other.m_text[slot].chars.size() > kMaxArena)
+            throw Error(QStringLiteral("The table is too large to hold in memory"));
+    }
+    for (std::size_t slot = 0; slot < m_text.size(); ++slot) {
+        TextColumn &to = m_text[slot];
+        const TextColumn &from = other.m_text[slot];
+        const auto base = std::uint32_t(to.chars.size());
+        to.chars.insert(to.chars.end(), from.chars.begin(), from.chars.end());
+        for (const std::uint32_t offset : from.offset)
+            to.offset.push_back(base + offset);
+        to.length.insert(to.length.end(), from.length.begin(), from.length.end());
+    }
+    for (std::size_t slot = 0; slot < m_other.size(); ++slot)
+        m_other[slot].insert(m_other[slot].end(), other.m_other[slot].begin(),
+                             other.m_other[slot].end());
+    m_deleted.insert(m_deleted.end(), other.m_deleted.begin(), other.m_deleted.end());
+    m_idCount += other.m_idCount;
+    m_deletedCount += other.m_deletedCount;
 }
 
 void TableData::setNull(RecordId id, int field)

@@ -49,6 +49,15 @@ public:
 
     /// Stores a text field's value (no conversion: the field must be a text field).
     void setText(RecordId id, int field, QStringView text);
+    /// Stores a text field's value written straight into the field's arena, so a reader
+    /// decoding its own bytes needs no string of its own: write(char16_t *out) gets room for
+    /// maxUnits units and returns how many it wrote.
+    template <typename Write>
+    void writeText(RecordId id, int field, std::size_t maxUnits, Write write)
+    {
+        char16_t *out = beginText(field, maxUnits);
+        endText(id, field, maxUnits, write(out));
+    }
     /// Stores a value converted to the field's type; a null QVariant stores null. Returns
     /// false, changing nothing, when the value cannot be converted.
     [[nodiscard]] bool setValue(RecordId id, int field, const QVariant &value);
@@ -62,6 +71,9 @@ public:
     /// A compact copy holding the given live records in the given order, with ids
     /// 0 … n − 1 and no tombstones or replaced texts.
     TableData copyInOrder(const std::vector<RecordId> &ids) const;
+    /// Appends another table's records after this one's, in id order, deleted ones as
+    /// tombstones; both tables have the same fields.
+    void appendRecords(const TableData &other);
 
 private:
     struct TextColumn {
@@ -72,6 +84,11 @@ private:
         std::vector<std::uint32_t> length; // kNull for null
     };
     static constexpr std::uint32_t kNull = 0xFFFFFFFFu;
+    // Room for maxUnits more characters at the end of a text field's arena.
+    char16_t *beginText(int field, std::size_t maxUnits);
+    // Keeps the first units of the room beginText() made as the record's value.
+    void endText(RecordId id, int field, std::size_t maxUnits, std::size_t units);
+
     static constexpr std::size_t kMaxArena = 0xFFFFFFFFu;
 
     FieldDefs m_fields;

@@ -65,6 +65,12 @@ private slots:
     void xmlUnknownEncodingIsRefused();
     void xmlHandWrittenPacketIsRead();
     void xmlKeepsWhitespaceInAttributes();
+    void xmlDamagedMarkupIsRefused_data();
+    void xmlDamagedMarkupIsRefused();
+    void xmlRowsFindTheirFieldsByName();
+    void xmlManyRowsOfUnevenLength();
+    void xmlLargePacket_data();
+    void xmlLargePacket();
     void xmlRefusesWhatItCannotHold_data();
     void xmlRefusesWhatItCannotHold();
     void typesAndWidthsSurvive_data();
@@ -265,8 +271,7 @@ void PacketTest::damagedPacketIsRefused_data()
         << "entity.xml" << damaged + "line 2: a document type declaration is not allowed";
     QTest::newRow("xml with external entity")
         << "external_entity.xml" << damaged + "line 2: a document type declaration is not allowed";
-    QTest::newRow("xml cut off") << "truncated.xml"
-                                 << damaged + "line 8: Premature end of document.";
+    QTest::newRow("xml cut off") << "truncated.xml" << damaged + "line 8: the file ends too early";
     QTest::newRow("xml bad integer")
         << "bad_integer.xml" << damaged + "line 6: field \"Nr\" holds a bad value \"12a\"";
     QTest::newRow("xml unknown type")
@@ -274,7 +279,7 @@ void PacketTest::damagedPacketIsRefused_data()
     QTest::newRow("xml duplicate field")
         << "duplicate_field.xml" << damaged + "line 4: field \"DEU\" is defined twice";
     QTest::newRow("xml text between rows")
-        << "stray_text.xml" << damaged + "line 7: there is text outside of the rows";
+        << "stray_text.xml" << damaged + "line 6: there is text outside of the rows";
     QTest::newRow("xml bad utf-8 declared")
         << "bad_utf8.xml" << damaged + "line 6: its text is not valid UTF-8";
 }
@@ -354,6 +359,166 @@ void PacketTest::xmlKeepsWhitespaceInAttributes()
     QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" "
                            "standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\">"));
     QVERIFY2(xml.contains("Deu=\"&#9;vorn\" Rus=\"zwei&#10;Zeilen&#13;\""), xml.constData());
+}
+
+namespace {
+
+// A packet with the given FIELD elements and ROW elements, written as a person might.
+QByteArray handPacket(const QByteArray &fields, const QByteArray &rows)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DATAPACKET Version=\"2.0\">\n"
+           "<METADATA><FIELDS>" +
+           fields + "</FIELDS><PARAMS/></METADATA>\n<ROWDATA>\n" + rows +
+           "</ROWDATA></DATAPACKET>\n";
+}
+
+const QByteArray kTwoFields("<FIELD attrname=\"Deu\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                            "<FIELD attrname=\"Rus\" fieldtype=\"string\" WIDTH=\"20\"/>");
+
+} // namespace
+
+void PacketTest::xmlDamagedMarkupIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QString damaged = QStringLiteral("The data packet is damaged: ");
+    QByteArray attributes;
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"x\"";
+    QByteArray manyFields;
+    for (int i = 0; i < 100000; ++i)
+        manyFields += "<FIELD attrname=\"f" + QByteArray::number(i) + "\" fieldtype=\"string\"/>";
+
+    QTest::newRow("mismatched tag") << handPacket(kTwoFields, "<ROW Deu=\"a\"></ROWDATA>\n")
+                                    << damaged + "line 5: mismatched tag";
+    QTest::newRow("attribute given twice") << handPacket(kTwoFields, "<ROW Deu=\"a\" Deu=\"b\"/>\n")
+                                           << damaged + "line 5: duplicate attribute";
+    QTest::newRow("undeclared entity") << handPacket(kTwoFields, "<ROW Deu=\"&nbsp;\"/>\n")
+                                       << damaged + "line 5: undefined entity";
+    QTest::newRow("element inside a row") << handPacket(kTwoFields, "<ROW Deu=\"a\"><ROW/></ROW>\n")
+                                          << damaged + "line 5: ROW holds an unknown element ROW";
+    QTest::newRow("second root element") << handPacket(kTwoFields, "") + "<DATAPACKET/>"
+                                         << damaged + "line 6: junk after document element";
+    QTest::newRow("cut off in the first tag")
+        << QByteArray("\n<DATAPACKET") << damaged + "line 2: the file ends too early";
+    QTest::newRow("a row of 100,000 undeclared attributes")
+        << handPacket(kTwoFields, "<ROW" + attributes + "/>\n")
+        << damaged + "line 5: a row holds the undeclared field \"a0\"";
+    QTest::newRow("100,000 fields, the last one twice")
+        << handPacket(manyFields + "<FIELD attrname=\"F99999\" fieldtype=\"string\"/>", "")
+        << damaged + "line 3: field \"F99999\" is defined twice";
+    QTest::newRow("declared UTF-8 with Windows-1251 text")
+        << handPacket(kTwoFields, "<ROW Deu=\"a\"/>\n<ROW Rus=\"\xE4\xEE\xEC\"/>\n")
+        << damaged + "line 6: its text is not valid UTF-8";
+}
+
+void PacketTest::xmlDamagedMarkupIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QCOMPARE(readError(bytes), message);
+}
+
+void PacketTest::xmlRowsFindTheirFieldsByName()
+{
+    // Null fields leave attributes out and hand-written rows may order them freely.
+    QByteArray fields;
+    for (int i = 0; i < 1000; ++i)
+        fields += "<FIELD attrname=\"f" + QByteArray::number(i) + "\" fieldtype=\"i8\"/>";
+    QByteArray reversed;
+    for (int i = 999; i >= 0; --i)
+        reversed += " f" + QByteArray::number(i) + "=\"" + QByteArray::number(i * 3) + "\"";
+    const TableData table =
+        readPacket(handPacket(fields, "<ROW f7=\"7\"/>\n<ROW" + reversed + "/>\n"));
+    QCOMPARE(table.fieldCount(), 1000);
+    QCOMPARE(table.value(0, 7), QVariant::fromValue(qint64(7)));
+    QVERIFY(table.isNull(0, 0));
+    QVERIFY(table.isNull(0, 999));
+    for (int f = 0; f < 1000; ++f)
+        QCOMPARE(table.value(1, f), QVariant::fromValue(qint64(f * 3)));
+}
+
+void PacketTest::xmlManyRowsOfUnevenLength()
+{
+    // Past the first few thousand rows the reader makes room for the rest at once; rows
+    // that grow longer than the first ones must still arrive whole.
+    TableData table({{QStringLiteral("Deu"), FieldType::String, 50},
+                     {QStringLiteral("Rus"), FieldType::String, 50}});
+    for (int i = 0; i < 20000; ++i) {
+        const RecordId id = table.appendRecord();
+        table.setText(id, 0, QString(i / 2000 + 1, QChar(u'a' + i % 26)));
+        if (i % 3 != 0)
+            table.setText(id, 1, QString(i / 1000, QChar(u'я')) + QString::number(i));
+    }
+    const TableData back = readPacket(writePacket(table, PacketForm::Xml));
+    QCOMPARE(back.idCount(), table.idCount());
+    for (RecordId id = 0; id < table.idCount(); ++id) {
+        QCOMPARE(back.text(id, 0), table.text(id, 0));
+        QCOMPARE(back.isNull(id, 1), table.isNull(id, 1));
+        QCOMPARE(back.text(id, 1), table.text(id, 1));
+    }
+}
+
+void PacketTest::xmlLargePacket_data()
+{
+    // Large enough that two parsers take half each; what either half holds, and where a
+    // comment hides the half-way row, must read as a single parser reads it.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("lastRus");
+    constexpr int kRows = 40000; // about 1.5 MB
+    const auto rows = [](const QByteArray &middle, const QByteArray &last) {
+        QByteArray all;
+        for (int i = 0; i < kRows; ++i) {
+            all += "<ROW Deu=\"Wort" + QByteArray::number(i) + "\" Rus=\"слово\"/>\n";
+            if (i == kRows / 2 - 1)
+                all += middle;
+        }
+        return all + last;
+    };
+    const QString damaged = QStringLiteral("The data packet is damaged: ");
+    const QByteArray comment = "<!-- <ROW Deu=\"x\"/> " + QByteArray(70000, 'c') + " <ROW -->\n";
+    const QByteArray lastRow = "<ROW Deu=\"Ende\" Rus=\"конец\"/>\n";
+    // Lines: declaration, DATAPACKET, METADATA, ROWDATA, then one per row.
+    const int lastLine = 4 + kRows + 1;
+
+    QTest::newRow("plain") << handPacket(kTwoFields, rows("", lastRow)) << QString() << "конец";
+    QTest::newRow("a comment across the middle")
+        << handPacket(kTwoFields, rows(comment, lastRow)) << QString() << "конец";
+    QTest::newRow("an undeclared field at the end")
+        << handPacket(kTwoFields, rows("", "<ROW Eng=\"end\"/>\n"))
+        << damaged +
+               QStringLiteral("line %1: a row holds the undeclared field \"Eng\"").arg(lastLine)
+        << QString();
+    QTest::newRow("damage in both halves: the first is told")
+        << handPacket(kTwoFields, "<ROW Nr=\"1\"/>\n" + rows("", "<ROW Eng=\"end\"/>\n"))
+        << damaged + "line 5: a row holds the undeclared field \"Nr\"" << QString();
+    QTest::newRow("declared UTF-8, Windows-1251 text at the end")
+        << handPacket(kTwoFields, rows("", "<ROW Rus=\"\xEA\xEE\xED\xE5\xF6\"/>\n"))
+        << damaged + QStringLiteral("line %1: its text is not valid UTF-8").arg(lastLine)
+        << QString();
+    QByteArray undeclared =
+        handPacket(kTwoFields, rows("", "<ROW Rus=\"\xEA\xEE\xED\xE5\xF6\"/>\n"));
+    undeclared.replace("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>");
+    undeclared.replace("слово", "\xF1\xEB\xEE\xE2\xEE");
+    QTest::newRow("no declaration, Windows-1251 text at the end")
+        << undeclared << QString() << "конец";
+}
+
+void PacketTest::xmlLargePacket()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(QString, lastRus);
+    QCOMPARE(readError(bytes), message);
+    if (!message.isEmpty())
+        return;
+    const TableData table = readPacket(bytes);
+    QCOMPARE(table.idCount(), RecordId(40001));
+    for (RecordId id = 0; id < 40000; ++id)
+        QCOMPARE(table.text(id, 0), QStringLiteral("Wort%1").arg(id));
+    QCOMPARE(table.text(20000, 1), u"слово");
+    QCOMPARE(table.text(40000, 1), lastRus);
 }
 
 void PacketTest::xmlRefusesWhatItCannotHold_data()
