@@ -148,8 +148,9 @@ private slots:
         answerOpenDialog(path);
         window->Button1->click();
         QTRY_VERIFY(window->Table1->active());
-        QCOMPARE(deuColumn(*window->Table1), QStringList({QStringLiteral("Haus"), QStringLiteral("Baum"),
-                                                  QStringLiteral("Dorf")}));
+        QCOMPARE(
+            deuColumn(*window->Table1),
+            QStringList({QStringLiteral("Haus"), QStringLiteral("Baum"), QStringLiteral("Dorf")}));
         QCOMPARE(window->Table1->recNo(), 1);
         QCOMPARE(SorvaneFixture::panelText(*window, 0),
                  QStringLiteral("Количество записей равно 3"));
@@ -225,8 +226,9 @@ private slots:
         auto window = fixture.start();
         QVERIFY(window->Table1->active());
         QCOMPARE(window->Table1->indexName(), QStringLiteral("indD"));
-        QCOMPARE(deuColumn(*window->Table1), QStringList({QStringLiteral("Baum"), QStringLiteral("Dorf"),
-                                                  QStringLiteral("Haus")}));
+        QCOMPARE(
+            deuColumn(*window->Table1),
+            QStringList({QStringLiteral("Baum"), QStringLiteral("Dorf"), QStringLiteral("Haus")}));
         QCOMPARE(window->Table1->recNo(), 1);
         QCOMPARE(window->DBGrid1->columnWidth(0), 365);
         QCOMPARE(window->DBGrid1->columnWidth(1), 365);

@@ -104,13 +104,11 @@ private slots:
             t.last();
             t.deleteRecord();
         }) << false << 3;
-        QTest::newRow("order change keeps the columns")
-            << Operation([](ClientDataSet &t, DataSource &) {
-                   t.setIndexFieldNames(QStringLiteral("Deu"));
-                   QCOMPARE(sorvane::test::deuColumn(t),
-                            QStringList({"Apfel", "Baum", "Haus", "Katze"}));
-               })
-            << false << 4;
+        QTest::newRow("order change keeps the columns") << Operation([](ClientDataSet &t,
+                                                                        DataSource &) {
+            t.setIndexFieldNames(QStringLiteral("Deu"));
+            QCOMPARE(sorvane::test::deuColumn(t), QStringList({"Apfel", "Baum", "Haus", "Katze"}));
+        }) << false << 4;
         QTest::newRow("unique index, then a post that moves the record")
             << Operation([](ClientDataSet &t, DataSource &) {
                    t.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
