@@ -116,6 +116,15 @@ enum class Mode { Browse, Edit, Insert };
 /// The id of a new record that is not stored yet.
 constexpr int kNewRecord = -2;
 
+/// A posted change as undo and redo take it back and make it again.
+struct PostedChange {
+    enum class Kind { Edit, Insertion, Deletion };
+    Kind kind;
+    Word before;          // an edited or deleted record as it was
+    Word after;           // an edited or inserted record as it became
+    int filePosition = 0; // where an inserted or deleted record stands in the file
+};
+
 int compareTexts(const QString &a, const QString &b)
 {
     if (a.isNull() || b.isNull())
@@ -163,6 +172,10 @@ public:
     bool gridFocused = true;
     bool changedSinceOpen = false;
     QString countText;
+    /// The posted changes since the dictionary was opened; the first historyPosition of them
+    /// are in effect, the rest can be redone.
+    std::vector<PostedChange> history;
+    std::size_t historyPosition = 0;
     /// The message boxes the current step must show, each by a part of "caption: text".
     QStringList boxes;
 
@@ -256,37 +269,66 @@ public:
 
     bool post()
     {
-        if (deuIsUnique) {
-            for (const Word &w : stored) {
-                if (w.id != buffer.id && sameKey(w.deu, buffer.deu)) {
-                    boxes << QStringLiteral("Key violation");
-                    return false;
-                }
-            }
+        if (violatesKey(buffer.id, buffer.deu)) {
+            boxes << QStringLiteral("Key violation");
+            return false;
         }
-        std::vector<int> rest = view();
+        const std::vector<int> shownBefore = view();
         const int from = currentRow();
-        rest.erase(rest.begin() + from);
         if (mode == Mode::Edit) {
-            *std::find_if(stored.begin(), stored.end(),
-                          [this](const Word &w) { return w.id == buffer.id; }) = buffer;
+            Word &edited = storedRecord(buffer.id);
+            record({PostedChange::Kind::Edit, edited, buffer});
+            edited = buffer;
         } else {
             buffer.id = nextId++;
             const auto anchor = std::find_if(stored.begin(), stored.end(), [this](const Word &w) {
                 return w.id == insertAnchor;
             });
+            record({PostedChange::Kind::Insertion, {}, buffer, int(anchor - stored.begin())});
             stored.insert(anchor, buffer);
         }
         const int posted = buffer.id;
         leaveEditing();
-        const std::vector<int> shown = view();
-        if (std::find(shown.begin(), shown.end(), posted) != shown.end())
-            currentId = posted;
-        else // it left the view: the record that followed it takes its row
-            currentId = rest.empty() ? -1 : rest[std::min<std::size_t>(from, rest.size() - 1)];
+        follow(posted, shownBefore, from);
         changedSinceOpen = true;
         countText = countTextNow();
         return true;
+    }
+
+    /// Ctrl+Z and Ctrl+Y: the record in editing is posted (or an unchanged one cancelled),
+    /// then the last posted change is taken back, or the last one taken back is made again.
+    /// The changed record becomes current when the view shows it.
+    void replay(bool undo)
+    {
+        if (!checkBrowseMode())
+            return;
+        if (undo ? historyPosition == 0 : historyPosition == history.size())
+            return;
+        const PostedChange &change = history[undo ? historyPosition - 1 : historyPosition];
+        using Kind = PostedChange::Kind;
+        const bool removes = change.kind == (undo ? Kind::Insertion : Kind::Deletion);
+        const Word &values = undo ? change.before : change.after;
+        const int id = change.kind == Kind::Insertion ? change.after.id : change.before.id;
+        if (!removes && violatesKey(id, values.deu)) {
+            boxes << QStringLiteral("Key violation");
+            return;
+        }
+        const std::vector<int> shownBefore = view();
+        const auto it = std::find(shownBefore.begin(), shownBefore.end(), id);
+        const int from = it == shownBefore.end() ? -1 : int(it - shownBefore.begin());
+        if (change.kind == Kind::Edit) {
+            storedRecord(id) = values;
+        } else if (removes) {
+            stored.erase(std::find_if(stored.begin(), stored.end(),
+                                      [id](const Word &w) { return w.id == id; }));
+        } else {
+            const int at = std::min(change.filePosition, int(stored.size()));
+            stored.insert(stored.begin() + at, values);
+        }
+        undo ? --historyPosition : ++historyPosition;
+        changedSinceOpen = historyPosition != 0;
+        follow(id, shownBefore, from);
+        countText = countTextNow();
     }
 
     void cancel()
@@ -351,8 +393,10 @@ public:
         const int row = currentRow();
         const int id = currentId;
         leaveEditing();
-        stored.erase(
-            std::find_if(stored.begin(), stored.end(), [id](const Word &w) { return w.id == id; }));
+        const auto deleted =
+            std::find_if(stored.begin(), stored.end(), [id](const Word &w) { return w.id == id; });
+        record({PostedChange::Kind::Deletion, *deleted, {}, int(deleted - stored.begin())});
+        stored.erase(deleted);
         changedSinceOpen = true;
         const std::vector<int> shown = view();
         currentId = shown.empty() ? -1 : shown[std::min<std::size_t>(row, shown.size() - 1)];
@@ -457,11 +501,50 @@ public:
         nextId = int(stored.size());
         deuIsUnique = order == Order::Deu;
         changedSinceOpen = false;
+        history.clear();
+        historyPosition = 0;
         first();
         countText = countTextNow();
     }
 
 private:
+    Word &storedRecord(int id)
+    {
+        return *std::find_if(stored.begin(), stored.end(),
+                             [id](const Word &w) { return w.id == id; });
+    }
+
+    bool violatesKey(int id, const QString &deu) const
+    {
+        return deuIsUnique && std::any_of(stored.begin(), stored.end(), [&](const Word &w) {
+                   return w.id != id && sameKey(w.deu, deu);
+               });
+    }
+
+    /// A new change drops the changes that could have been redone.
+    void record(PostedChange change)
+    {
+        history.resize(historyPosition);
+        history.push_back(std::move(change));
+        ++historyPosition;
+    }
+
+    /// After a record changed: it is current when the view shows it; when it left the view
+    /// from row `from` of `shownBefore`, the record that followed it takes its row; a record
+    /// the view did not show leaves the cursor where it was.
+    void follow(int id, std::vector<int> shownBefore, int from)
+    {
+        const std::vector<int> shown = view();
+        if (std::find(shown.begin(), shown.end(), id) != shown.end()) {
+            currentId = id;
+        } else if (from >= 0) {
+            shownBefore.erase(shownBefore.begin() + from);
+            currentId = shownBefore.empty()
+                            ? -1
+                            : shownBefore[std::min<std::size_t>(from, shownBefore.size() - 1)];
+        }
+    }
+
     bool before(const Word &a, const Word &b) const
     {
         int r = 0;
@@ -610,7 +693,7 @@ private:
             {3, &Session::checkBox},      {3, &Session::filterButton},
             {3, &Session::sortButton},    {3, &Session::searchButton},
             {1, &Session::report},        {1, &Session::openCancelled},
-            // Undo and redo join here once the grid has them.
+            {3, &Session::undoKey},       {2, &Session::redoKey},
         };
         // The person types into the cell the grid highlights.
         const QModelIndex cell = grid().currentIndex();
@@ -811,6 +894,17 @@ private:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
             },
             answer);
+    }
+
+    void undoKey() { historyKey(true, QStringLiteral("Ctrl+Z"), Qt::ControlModifier); }
+
+    void redoKey()
+    {
+        if (pick(2) == 0)
+            historyKey(false, QStringLiteral("Ctrl+Y"), Qt::ControlModifier, Qt::Key_Y);
+        else
+            historyKey(false, QStringLiteral("Ctrl+Shift+Z"),
+                       Qt::ControlModifier | Qt::ShiftModifier);
     }
 
     void navigator()
@@ -1025,6 +1119,19 @@ private:
     }
 
     // --- helpers of the actions --------------------------------------------------------
+
+    /// Undo and redo from the grid. In an open cell editor the keys are the editor's own
+    /// (its text's undo), so the person presses them with the grid itself focused.
+    void historyKey(bool undo, const QString &name, Qt::KeyboardModifiers modifiers,
+                    Qt::Key key = Qt::Key_Z)
+    {
+        if (m_model.editorOpen)
+            return escape();
+        focusGrid();
+        act(
+            name, [&] { m_model.replay(undo); },
+            [&] { QTest::keyClick(QApplication::focusWidget(), key, modifiers); });
+    }
 
     /// Ins: after the post, the new record takes the row the cursor was shown on.
     void insertAtCursor()
@@ -1404,13 +1511,18 @@ private slots:
                 << seed << QString() << QString();
             return;
         }
-        for (quint32 fixed : {2u, 3u, 8u, 12u, 18u, 22u})
+        for (quint32 fixed : {2u, 3u, 5u, 6u, 8u, 13u, 18u, 22u})
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fixed)))
                 << fixed << QString() << QString();
-        QTest::newRow("seed 13") << 13u
-                                 << "Down on the last row after a refused post of a new record "
-                                    "neither posts it again nor shows the key violation"
-                                 << "step 125: message boxes: expected [Key violation], shown []";
+        QTest::newRow("seed 12") << 12u
+                                 << "Down after a refused post by Shift+Tab neither posts the "
+                                    "record again nor shows the key violation"
+                                 << "step 118: message boxes: expected [Key violation], shown []";
+        QTest::newRow("seed 17")
+            << 17u
+            << "Ctrl+Del after a refused post by Tab off the last column goes to a cell editor "
+               "that is not on the current record: no confirmation, nothing deleted"
+            << "step 141: message boxes: expected [Confirm: Delete record?], shown []";
     }
 
     void session()
