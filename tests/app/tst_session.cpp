@@ -1404,13 +1404,9 @@ private slots:
                 << seed << QString() << QString();
             return;
         }
-        for (quint32 fixed : {2u, 3u, 8u, 12u, 18u, 22u})
+        for (quint32 fixed : {2u, 3u, 8u, 12u, 13u, 18u, 22u})
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fixed)))
                 << fixed << QString() << QString();
-        QTest::newRow("seed 13") << 13u
-                                 << "Down on the last row after a refused post of a new record "
-                                    "neither posts it again nor shows the key violation"
-                                 << "step 125: message boxes: expected [Key violation], shown []";
     }
 
     void session()
