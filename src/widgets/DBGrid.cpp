@@ -265,6 +265,10 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
 
 bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
+    // An editor belongs to the current record: a move whose post was refused leaves the
+    // record in editing current, and the cell aimed at gets no editor.
+    if (dataSetActive() && index.row() != dataSet()->recNo() - 1)
+        return false;
     // A click on the current cell opens its editor at once: waiting for a possible double
     // click would drop the keys typed meanwhile.
     if (trigger == SelectedClicked)

@@ -136,6 +136,8 @@ private slots:
     void undoKeysInACellEditorBelongToIt();
     void aLongWordIsKeptWhole_data();
     void aLongWordIsKeptWhole();
+    void aRefusedPostIsTriedAgainByTheNextMove_data();
+    void aRefusedPostIsTriedAgainByTheNextMove();
 };
 
 void TestEditing::moveAfterAReorderingPost_data()
@@ -448,6 +450,96 @@ void TestEditing::aLongWordIsKeptWhole()
     QVERIFY(again.ready());
     QVERIFY(again.table().locate(QStringLiteral("Deu"), word, false, false));
     QCOMPARE(again.table().text(0), word);
+}
+
+void TestEditing::aRefusedPostIsTriedAgainByTheNextMove_data()
+{
+    QTest::addColumn<bool>("newRecord"); // the refused record is a new one at the end
+    QTest::addColumn<Act>("refused");    // the move whose post is refused first
+    QTest::addColumn<Act>("move");       // the next move
+    // Tab and Shift+Tab go to the last or the first column first: only leaving it moves.
+    const Act tabOffTheLastColumn = [](EditingWindow &w, int) {
+        if (w.grid().selectedIndex() == 0)
+            EditingWindow::key(Qt::Key_Tab);
+        EditingWindow::key(Qt::Key_Tab);
+    };
+    const Act shiftTabOffTheFirstColumn = [](EditingWindow &w, int) {
+        if (w.grid().selectedIndex() == 1)
+            EditingWindow::key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EditingWindow::key(Qt::Key_Backtab, Qt::ShiftModifier);
+    };
+    const QList<std::pair<const char *, Act>> refusals = {
+        {"Down", keys(Qt::Key_Down)},
+        {"Tab off the last column", tabOffTheLastColumn},
+        {"Shift+Tab off the first column", shiftTabOffTheFirstColumn},
+    };
+    const QList<std::pair<const char *, Act>> moves = {
+        {"Down", keys(Qt::Key_Down)},
+        {"Up", keys(Qt::Key_Up)},
+        {"PageUp", keys(Qt::Key_PageUp)},
+        {"Tab off the last column", tabOffTheLastColumn},
+        {"Shift+Tab off the first column", shiftTabOffTheFirstColumn},
+        {"click", [](EditingWindow &w, int row) { w.clickCell(row - 2, 1); }},
+        {"navigator First", button("First")},
+        {"navigator Prior", button("Prior")},
+        {"Ins", keys(Qt::Key_Insert)},
+    };
+    for (bool newRecord : {false, true})
+        for (const auto &refusal : refusals)
+            for (const auto &move : moves)
+                QTest::addRow("%s, %s, then %s", newRecord ? "new record" : "edit", refusal.first,
+                              move.first)
+                    << newRecord << refusal.second << move.second;
+}
+
+void TestEditing::aRefusedPostIsTriedAgainByTheNextMove()
+{
+    QFETCH(bool, newRecord);
+    QFETCH(Act, refused);
+    QFETCH(Act, move);
+    EditingWindow w;
+    QVERIFY(w.ready());
+    ClientDataSet &table = w.table();
+    table.setRecNo(newRecord ? kWords : 10);
+    if (newRecord)
+        EditingWindow::key(Qt::Key_Down); // a new record at the end
+    const int row = table.recNo() - 1;
+    const ClientDataSet::State editing =
+        newRecord ? ClientDataSet::State::Insert : ClientDataSet::State::Edit;
+    EditingWindow::type(QStringLiteral("W01")); // another record has this key
+
+    // Each move posts first; the post is refused with the key violation, every time, and the
+    // record stays in editing and current.
+    for (const Act &gesture : {refused, move}) {
+        QStringList boxes;
+        {
+            ModalWatch watch(
+                [](QWidget *dialog) { pressMessageBoxButton(dialog, QMessageBox::Ok); });
+            gesture(w, row);
+            QTRY_VERIFY(!watch.seen().isEmpty());
+            boxes = watch.seen();
+        }
+        w.window->activateWindow(); // the offscreen platform does not give it back by itself
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("Key violation")),
+                 qPrintable(boxes.first()));
+        QCOMPARE(table.state(), editing);
+        QCOMPARE(table.recNo() - 1, row);
+        QCOMPARE(table.text(0), QStringLiteral("W01"));
+        QCOMPARE(w.grid().currentIndex().row(), row);
+    }
+
+    // The keys typed now change the record in editing, through an editor on its row.
+    const int field = w.grid().currentIndex().column();
+    EditingWindow::type(QStringLiteral("q"));
+    const auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(w.grid().indexAt(editor->geometry().center()).row(), row);
+    EditingWindow::key(Qt::Key_Return);
+    const QString typed = w.window->keyboardLayout().translate(QLatin1Char('q'), 0, {});
+    QTRY_COMPARE(w.currentRecord().at(field), typed);
+    QCOMPARE(table.recNo() - 1, row);
 }
 
 QTEST_MAIN(TestEditing)

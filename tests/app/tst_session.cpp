@@ -1511,18 +1511,9 @@ private slots:
                 << seed << QString() << QString();
             return;
         }
-        for (quint32 fixed : {2u, 3u, 5u, 6u, 8u, 13u, 18u, 22u})
+        for (quint32 fixed : {2u, 3u, 5u, 6u, 8u, 12u, 13u, 17u, 18u, 22u})
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fixed)))
                 << fixed << QString() << QString();
-        QTest::newRow("seed 12") << 12u
-                                 << "Down after a refused post by Shift+Tab neither posts the "
-                                    "record again nor shows the key violation"
-                                 << "step 118: message boxes: expected [Key violation], shown []";
-        QTest::newRow("seed 17")
-            << 17u
-            << "Ctrl+Del after a refused post by Tab off the last column goes to a cell editor "
-               "that is not on the current record: no confirmation, nothing deleted"
-            << "step 141: message boxes: expected [Confirm: Delete record?], shown []";
     }
 
     void session()
