@@ -1500,27 +1500,19 @@ private slots:
     void session_data()
     {
         QTest::addColumn<quint32>("seed");
-        // A fault of the program that the seed meets and that is not mended yet, and how its
-        // failure reads; the seed must fail exactly so.
-        QTest::addColumn<QString>("knownFault");
-        QTest::addColumn<QString>("symptom");
         bool given = false;
         const quint32 seed = quint32(qEnvironmentVariable("SORVANE_SESSION_SEED").toULong(&given));
         if (given) {
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed)))
-                << seed << QString() << QString();
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
             return;
         }
         for (quint32 fixed : {2u, 3u, 5u, 6u, 8u, 12u, 13u, 17u, 18u, 22u})
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fixed)))
-                << fixed << QString() << QString();
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(fixed))) << fixed;
     }
 
     void session()
     {
         QFETCH(quint32, seed);
-        QFETCH(QString, knownFault);
-        QFETCH(QString, symptom);
         SorvaneFixture fixture;
         Session session(seed, fixture);
         const bool passed = session.run(sessionLength());
@@ -1529,8 +1521,6 @@ private slots:
             for (const QString &line : session.failure().split(QLatin1Char('\n')))
                 qInfo().noquote() << line;
         }
-        if (!knownFault.isEmpty() && (passed || session.failure().contains(symptom)))
-            QEXPECT_FAIL("", qPrintable(knownFault), Abort);
         QVERIFY2(passed, "the session went wrong; its seed and steps are above");
     }
 };
