@@ -299,7 +299,7 @@ void FormsTest::damagedStarDict_data()
         << ".ifo" << QByteArray("StarDict's dict ifo file\nversion=9\n")
         << prefix + "version \"9\" is not known";
     QTest::newRow("index of another size")
-        << ".idx" << QByteArray("Haus\0\0\0\0\0\0\0\0\6", 17)
+        << ".idx" << QByteArray("Haus\0\0\0\0\0\0\0\0\6\0\0\0\0", 17)
         << prefix + "the .idx file is not as large as the .ifo file says";
     // Each entry of the written index is 13 bytes: the size stays, the content breaks.
     QTest::newRow("index cut short")
