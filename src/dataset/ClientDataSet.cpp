@@ -3,6 +3,7 @@
 #include "dataset/DataFile.h"
 #include "dataset/DataSetError.h"
 #include "dataset/EditHistory.h"
+#include "dataset/FileBytes.h"
 #include "dataset/RecordStore.h"
 #include "dataset/RecoveryCopy.h"
 #include "dataset/ValueSearch.h"
@@ -50,10 +51,10 @@ void requireStorableText(const FieldDef &def, const QString &text)
 // The table of a file's bytes. A file that cannot be read may have been left damaged by an
 // interrupted write-back, whose new content then waits in a recovery copy: the error names
 // the newest one.
-TableData readDictionary(const QString &fileName, const QByteArray &bytes)
+TableData readDictionary(const QString &fileName, const ByteSource &file)
 {
     try {
-        return packet::readPacket(bytes);
+        return packet::readPacket(file);
     } catch (const Error &e) {
         const QString copy = RecoveryCopy::latest(fileName);
         if (copy.isEmpty())
@@ -460,12 +461,12 @@ void ClientDataSet::open()
 {
     if (active())
         return;
-    FileVersion version;
-    QByteArray bytes = DataFile::read(d->fileName, &version);
-    if (bytes.isEmpty())
+    std::unique_ptr<FileBytes> file = DataFile::open(d->fileName);
+    if (!file || file->size() == 0)
         throw d->error(QStringLiteral("Missing data provider or data packet"));
-    TableData table = readDictionary(d->fileName, bytes);
-    bytes = QByteArray(); // the file's bytes are not kept while the orders are built
+    TableData table = readDictionary(d->fileName, *file);
+    const FileVersion version = file->version();
+    file.reset(); // closed before the orders are built
     d->activate(std::move(table));
     d->fileVersion = version;
 }

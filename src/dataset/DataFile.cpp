@@ -1,5 +1,6 @@
 #include "dataset/DataFile.h"
 
+#include "dataset/FileBytes.h"
 #include "dataset/RecoveryCopy.h"
 #include "system/AtomicFile.h"
 #include "system/FileDescriptor.h"
@@ -25,16 +26,6 @@ FileError openError(const QString &path, int error)
     return FileError::cannotOpen(path, FileError::systemText(error));
 }
 
-FileVersion versionFrom(const struct stat &st)
-{
-    FileVersion version;
-    version.device = std::uint64_t(st.st_dev);
-    version.inode = std::uint64_t(st.st_ino);
-    version.size = qint64(st.st_size);
-    version.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return version;
-}
-
 // Keeps the version another program left on the disk: beside the file when its directory
 // takes it, otherwise where recovery copies go.
 QString keepConflict(const QString &path)
@@ -52,16 +43,26 @@ QString keepConflict(const QString &path)
 
 } // namespace
 
-QByteArray DataFile::read(const QString &path, FileVersion *version)
+FileVersion FileVersion::of(const struct stat &st)
+{
+    FileVersion version;
+    version.device = std::uint64_t(st.st_dev);
+    version.inode = std::uint64_t(st.st_ino);
+    version.size = qint64(st.st_size);
+    version.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return version;
+}
+
+std::unique_ptr<FileBytes> DataFile::open(const QString &path)
 {
     if (path.isEmpty())
-        return {};
+        return nullptr;
     const QByteArray native = QFile::encodeName(path);
     // Not blocking: a FIFO opens at once instead of waiting for a writer, and is refused.
     FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT)
-            return {};
+            return nullptr;
         throw openError(path, errno);
     }
     struct stat st {};
@@ -76,25 +77,17 @@ QByteArray DataFile::read(const QString &path, FileVersion *version)
     // Other programs may read the file meanwhile but not hold it locked for writing.
     if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
         throw openError(path, errno);
-    QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            throw openError(path, errno);
-        }
-        if (n == 0)
-            break;
-        // A file that grows while it is read is bounded all the same.
-        if (bytes.size() + n > maximumSize)
-            throw openError(path, EFBIG);
-        bytes.append(buffer, qsizetype(n));
-    }
+    return std::make_unique<FileBytes>(std::move(fd), path, FileVersion::of(st));
+}
+
+QByteArray DataFile::read(const QString &path, FileVersion *version)
+{
+    const std::unique_ptr<FileBytes> file = open(path);
+    if (!file)
+        return {};
+    QByteArray bytes = file->readAll();
     if (version)
-        *version = versionFrom(st);
+        *version = file->version();
     return bytes;
 }
 
@@ -122,7 +115,7 @@ FileVersion DataFile::versionOf(const QString &path)
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    return versionFrom(st);
+    return FileVersion::of(st);
 }
 
 } // namespace sorvane

@@ -3,8 +3,13 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+struct stat;
 
 namespace sorvane {
+
+class FileBytes;
 
 /// One version of a file on the disk: another program that rewrote or replaced the file
 /// since leaves another identity, size or modification time.
@@ -13,6 +18,9 @@ struct FileVersion {
     std::uint64_t inode = 0;
     qint64 size = -1;
     qint64 modifiedNs = 0;
+
+    /// The version fstat() or stat() describes.
+    static FileVersion of(const struct stat &st);
 
     /// Nothing known: a table that did not come from a file.
     bool isNull() const { return size < 0; }
@@ -24,7 +32,7 @@ struct FileVersion {
     bool operator!=(const FileVersion &other) const { return !(*this == other); }
 };
 
-/// Reading a data file whole and replacing it whole, with the file errors the user sees:
+/// Reading a data file and replacing it whole, with the file errors the user sees:
 /// "Cannot open file "<path>". <system text>" and "Cannot create file "<path>". <system text>".
 class DataFile {
 public:
@@ -32,10 +40,15 @@ public:
     /// costs a few times its size in memory once it is a table.
     static constexpr qint64 maximumSize = qint64(1) << 30;
 
-    /// The whole content; empty for a file that does not exist or has no bytes. Only a
-    /// regular file is read: a directory, a FIFO or a device is refused at once, so nothing
-    /// waits for a writer or reads without end. Throws sorvane::Error when an existing file
-    /// cannot be read; version (when given) receives the version read.
+    /// The file opened for reading piece by piece, so that a reader need not hold all its
+    /// bytes; nullptr for an empty path or a file that does not exist. Only a regular file
+    /// is opened: a directory, a FIFO or a device is refused at once, so nothing waits for
+    /// a writer or reads without end. It stays locked against writers that lock while it is
+    /// open. Throws sorvane::Error when an existing file cannot be opened.
+    static std::unique_ptr<FileBytes> open(const QString &path);
+
+    /// The whole content, as open() opens the file; empty for a file that does not exist or
+    /// has no bytes. version (when given) receives the version read.
     static QByteArray read(const QString &path, FileVersion *version = nullptr);
 
     /// Replaces the file's content so that a failure leaves the old content whole: a

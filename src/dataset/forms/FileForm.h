@@ -9,6 +9,10 @@
 #include <functional>
 #include <vector>
 
+namespace sorvane {
+class ByteSource;
+}
+
 namespace sorvane::text {
 struct TextDialect;
 }
@@ -66,6 +70,9 @@ struct FileForm {
     /// A text table's dialect, through which it is also written record by record; nullptr
     /// for the other kinds.
     const text::TextDialect *dialect = nullptr;
+    /// The table from the main file read piece by piece, so that its bytes and the table
+    /// are not held at once; nullptr for a form whose reader takes all bytes.
+    TableData (*readPieces)(const ByteSource &source) = nullptr;
 
     /// The path without this form's main suffix, where it has it: the base the files beside
     /// it are named from.

@@ -7,6 +7,7 @@
 #include "dataset/packet/XmlPacket.h"
 #include "dataset/text/CsvText.h"
 #include "dataset/text/TsvText.h"
+#include "system/ByteSource.h"
 #include "system/Error.h"
 
 #include <QFileInfo>
@@ -21,10 +22,18 @@ template <typename Form> TableData readOne(const QByteArray &bytes, const Siblin
     return Form::read(bytes);
 }
 
+template <typename Form> TableData readPieces(const ByteSource &source)
+{
+    return Form::read(source);
+}
+
 template <typename Form> FormFiles writeOne(const TableData &table, const ViewerOptions &)
 {
     return {{QString(), Form::write(table)}};
 }
+
+// The bytes that tell a packet's form.
+constexpr qint64 kLeadingBytes = 4096;
 
 // The first line of a text file, without its line end.
 QByteArrayView firstLine(QByteArrayView bytes)
@@ -72,7 +81,9 @@ const std::vector<FileForm> &FormRegistry::forms()
          Kind::DataPacket,
          packet::XmlPacket::looksLikeXml,
          readOne<packet::XmlPacket>,
-         writeOne<packet::XmlPacket>},
+         writeOne<packet::XmlPacket>,
+         nullptr,
+         readPieces<packet::XmlPacket>},
         {QStringLiteral("stardict"),
          {QLatin1String(StarDictDictionary::kSuffix)},
          Kind::ViewerDictionary,
@@ -152,6 +163,16 @@ const FileForm &FormRegistry::writeBackForm(const QString &fileName)
 {
     const FileForm *form = bySuffix(fileName);
     return form && form->kind == FileForm::Kind::DataPacket ? *form : forms().front();
+}
+
+const FileForm &FormRegistry::packetForm(const ByteSource &source)
+{
+    // Blanks before an XML packet's "<" may be many.
+    qint64 length = kLeadingBytes;
+    QByteArray leading = source.bytesAt(0, length);
+    while (leading.size() < source.size() && leading.trimmed().isEmpty())
+        leading = source.bytesAt(0, length *= 2);
+    return packetForm(leading);
 }
 
 const FileForm &FormRegistry::packetForm(QByteArrayView bytes)

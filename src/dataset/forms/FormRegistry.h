@@ -27,6 +27,8 @@ public:
     static const FileForm &writeBackForm(const QString &fileName);
     /// The data packet form of the bytes, or throws the damaged packet's error.
     static const FileForm &packetForm(QByteArrayView bytes);
+    /// As packetForm(bytes), from the first bytes of the source.
+    static const FileForm &packetForm(const ByteSource &source);
     /// "*.suffix" for the data packet forms: each form's main suffix first, then the others.
     static QStringList packetNameFilters();
 };

@@ -1,6 +1,7 @@
 #include "dataset/packet/DataPacket.h"
 
 #include "dataset/forms/FormRegistry.h"
+#include "system/MemoryBytes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -37,7 +38,13 @@ PacketForm detectForm(const QByteArray &bytes)
 
 TableData readPacket(const QByteArray &bytes)
 {
-    return forms::FormRegistry::packetForm(bytes).read(bytes, {});
+    return readPacket(MemoryBytes(bytes));
+}
+
+TableData readPacket(const ByteSource &source)
+{
+    const forms::FileForm &form = forms::FormRegistry::packetForm(source);
+    return form.readPieces ? form.readPieces(source) : form.read(source.readAll(), {});
 }
 
 QByteArray writePacket(const TableData &table, PacketForm form)

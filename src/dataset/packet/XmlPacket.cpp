@@ -4,6 +4,7 @@
 #include "dataset/packet/ValueText.h"
 #include "dataset/packet/XmlCharacters.h"
 #include "dataset/packet/XmlPacketReader.h"
+#include "system/MemoryBytes.h"
 
 #include <QXmlStreamWriter>
 
@@ -48,7 +49,12 @@ bool XmlPacket::looksLikeXml(QByteArrayView bytes)
 
 TableData XmlPacket::read(const QByteArray &bytes)
 {
-    return XmlPacketReader::read(bytes);
+    return XmlPacketReader::read(MemoryBytes(bytes));
+}
+
+TableData XmlPacket::read(const ByteSource &source)
+{
+    return XmlPacketReader::read(source);
 }
 
 QByteArray XmlPacket::write(const TableData &table)

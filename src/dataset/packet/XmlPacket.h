@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+namespace sorvane {
+class ByteSource;
+}
+
 namespace sorvane::packet {
 
 /// The XML data packet:
@@ -31,6 +35,8 @@ public:
     static bool looksLikeXml(QByteArrayView bytes);
     /// Throws DamagedPacketError for anything but a whole, well-formed packet.
     static TableData read(const QByteArray &bytes);
+    /// As read(bytes), reading the source piece by piece.
+    static TableData read(const ByteSource &source);
     /// Throws sorvane::Error when a field name or a value cannot be held by XML.
     static QByteArray write(const TableData &table);
 };

@@ -3,12 +3,15 @@
 #include "dataset/packet/DamagedPacketError.h"
 #include "dataset/packet/Utf8Text.h"
 #include "dataset/packet/ValueText.h"
+#include "system/MemoryBytes.h"
 #include "system/Windows1251.h"
 
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <expat.h>
@@ -30,9 +33,37 @@ bool hasByteOrderMark(QByteArrayView bytes)
            bytes.startsWith("\xFE\xFF");
 }
 
-int lineAt(QByteArrayView bytes, qsizetype offset)
+// The bytes each parser reads at a time: expat takes them into its own buffer.
+constexpr qint64 kPiece = 1 << 16;
+
+// The line breaks in the source's bytes from..to, read piece by piece.
+int lineBreaks(const ByteSource &source, qint64 from, qint64 to)
 {
-    return int(bytes.first(offset).count('\n')) + 1;
+    int breaks = 0;
+    for (qint64 at = from; at < to; at += kPiece)
+        breaks += int(source.bytesAt(at, std::min(kPiece, to - at)).count('\n'));
+    return breaks;
+}
+
+// The line, counted from start, of the first byte from start on that is not valid UTF-8;
+// 0 when there is none.
+int lineOfInvalidUtf8(const ByteSource &source, qint64 start)
+{
+    int line = 1;
+    QByteArray carried; // a character that the end of the last piece cut off
+    for (qint64 at = start; at < source.size();) {
+        const QByteArray read = source.bytesAt(at, kPiece);
+        at += read.size();
+        const QByteArray piece = carried + read;
+        const qsizetype bad = Utf8Text::firstInvalid(piece);
+        const bool cut = bad >= 0 && at < source.size() && piece.size() - bad < 4;
+        if (bad >= 0 && !cut)
+            return line + int(piece.first(bad).count('\n'));
+        const qsizetype whole = cut ? bad : piece.size();
+        line += int(piece.first(whole).count('\n'));
+        carried = piece.sliced(whole);
+    }
+    return 0;
 }
 
 // The encoding named by the XML declaration, empty when there is no declaration or it
@@ -76,11 +107,34 @@ bool isUtf16Name(const QByteArray &encoding)
     return encoding.compare("UTF-16", Qt::CaseInsensitive) == 0;
 }
 
-// A document in an encoding expat does not read itself, as UTF-8.
+bool isWindows1251Name(const QByteArray &encoding)
+{
+    return encoding.compare("windows-1251", Qt::CaseInsensitive) == 0;
+}
+
+// expat reads a single-byte code page from the table of what each byte stands for.
+int XMLCALL windows1251Table(void *, const XML_Char *, XML_Encoding *info)
+{
+    static const std::array<int, 256> table = [] {
+        QByteArray bytes(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            bytes[b] = char(b);
+        const QString text = Windows1251::decode(bytes);
+        std::array<int, 256> characters{};
+        for (int b = 0; b < 256; ++b)
+            characters[std::size_t(b)] = text[b].unicode();
+        return characters;
+    }();
+    std::copy(table.begin(), table.end(), info->map);
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+// A document in an encoding that expat does not read itself, as UTF-8.
 QByteArray transcodedToUtf8(QByteArrayView bytes, const QByteArray &encoding)
 {
-    if (encoding.compare("windows-1251", Qt::CaseInsensitive) == 0)
-        return Windows1251::decode(bytes.toByteArray()).toUtf8();
     QStringDecoder decoder(encoding.constData());
     if (!decoder.isValid())
         throw DamagedPacketError(
@@ -115,10 +169,24 @@ constexpr RecordId kSampleRows = 4096;
 // The rows of one block of a continuation's table.
 constexpr RecordId kTailBlockRows = 1 << 16;
 
-// Text that is not valid UTF-8 where expat stopped, at this offset of the document: the
+// How a parser takes the document's bytes.
+enum class Encoding {
+    Utf8,        // UTF-8, whatever the declaration says; other bytes throw NotUtf8
+    Windows1251, // the Russian code page, whatever the declaration says
+    FromDocument // as a byte-order mark or the declaration tells: UTF-16 or UTF-8
+};
+
+// Damage at a line of the parser's part of the document: the reader adds the lines before
+// that part and makes a DamagedPacketError of it.
+struct PacketFault {
+    int line;
+    QString what;
+};
+
+// Text that is not valid UTF-8 where expat stopped, at this line of the parser's part: the
 // reader decides whether that is damage or a document in another encoding.
 struct NotUtf8 {
-    qsizetype offset;
+    int line;
 };
 
 /// One expat parser over a document, or over the rows of its second half. expat calls back
@@ -127,49 +195,54 @@ struct NotUtf8 {
 /// stopped, and the exception thrown again once expat has returned.
 class PacketParser {
 public:
-    // A parser of the whole document. encoding: "UTF-8", or nullptr to follow a byte-order
-    // mark. Bytes that are not UTF-8 throw NotUtf8 when they were taken for UTF-8.
-    PacketParser(QByteArrayView document, const char *encoding)
-        : m_parser(XML_ParserCreate(encoding)), m_document(document),
-          m_checkUtf8(encoding != nullptr)
+    // A parser of the whole document.
+    PacketParser(const ByteSource &document, Encoding encoding)
+        : m_parser(create(encoding)), m_document(document), m_checkUtf8(encoding == Encoding::Utf8)
     {
-        setUp();
+        setUp(encoding);
     }
 
-    // A parser of the rows from offset start on, of a UTF-8 document whose head another
-    // parser reads: it starts inside ROWDATA with the fields the head defines.
-    PacketParser(QByteArrayView document, qsizetype start, const FieldDefs &fields)
-        : m_parser(XML_ParserCreate("UTF-8")), m_document(document), m_checkUtf8(true),
-          m_start(start), m_fed(start), m_lineOffset(int(document.first(start).count('\n'))),
-          m_continuation(true)
+    // A parser of the rows from offset start on, of a document whose head another parser
+    // reads: it starts inside ROWDATA with the fields the head defines, and stops early
+    // once abandoned is set. Its lines count from the one where start is.
+    PacketParser(const ByteSource &document, Encoding encoding, qint64 start,
+                 const FieldDefs &fields, const std::atomic<bool> &abandoned)
+        : m_parser(create(encoding)), m_document(document), m_checkUtf8(encoding == Encoding::Utf8),
+          m_start(start), m_fed(start), m_continuation(true), m_abandoned(&abandoned)
     {
-        setUp();
+        setUp(encoding);
         m_fields = fields;
         for (const FieldDef &def : fields)
             m_fieldNames.append(def.name.toUtf8());
         endFields();
         // The elements around the rows are those of the head's document.
         static constexpr char kOpening[] = "<DATAPACKET><ROWDATA>";
-        m_streamShift = start - qsizetype(sizeof kOpening - 1);
-        parsePiece(QByteArrayView(kOpening, sizeof kOpening - 1), false);
+        m_streamShift = start - qint64(sizeof kOpening - 1);
+        parsed(XML_Parse(m_parser.get(), kOpening, int(sizeof kOpening - 1), false));
     }
 
     PacketParser(const PacketParser &) = delete;
     PacketParser &operator=(const PacketParser &) = delete;
 
     // Parses the document up to offset end, and ends it there when last. Throws
-    // DamagedPacketError, or NotUtf8. With untilFields it stops early once the fields are
-    // known.
-    void feed(qsizetype end, bool last, bool untilFields = false)
+    // PacketFault, NotUtf8, or the source's error. With untilFields it stops early once the
+    // fields are known.
+    void feed(qint64 end, bool last, bool untilFields = false)
     {
-        // Fed in pieces: expat copies what it is given into a buffer of its own.
-        constexpr qsizetype kPiece = 1 << 16;
         do {
-            const qsizetype n = std::min(kPiece, end - m_fed);
+            const qint64 n = std::min(kPiece, end - m_fed);
             const bool lastPiece = last && m_fed + n == end;
-            parsePiece(m_document.sliced(m_fed, n), lastPiece);
+            // Read straight into expat's buffer, which holds what is left of the last piece.
+            void *buffer = XML_GetBuffer(m_parser.get(), int(n));
+            if (!buffer && n > 0)
+                throw std::bad_alloc();
+            if (n > 0)
+                m_document.read(m_fed, static_cast<char *>(buffer), n);
             m_fed += n;
-        } while (m_fed < end && !(untilFields && knowsFields()));
+            parsed(n > 0 ? XML_ParseBuffer(m_parser.get(), int(n), lastPiece)
+                         : XML_Parse(m_parser.get(), nullptr, 0, lastPiece));
+        } while (m_fed < end && !(untilFields && knowsFields()) &&
+                 !(m_abandoned && m_abandoned->load(std::memory_order_relaxed)));
     }
 
     void finish() { feed(m_document.size(), true); }
@@ -185,14 +258,24 @@ public:
     }
 
     // Whether all that was fed ends between two rows: where a second parser may take over.
-    bool betweenRows() const
-    {
-        return m_place == Place::RowData &&
-               std::all_of(m_document.begin() + m_eventEnd, m_document.begin() + m_fed, isBlank);
-    }
+    // expat reports the blanks before the next row as text, so they count as reported.
+    bool betweenRows() const { return m_place == Place::RowData && m_eventEnd == m_fed; }
 
 private:
-    void setUp()
+    static XML_Parser create(Encoding encoding)
+    {
+        switch (encoding) {
+        case Encoding::Utf8:
+            return XML_ParserCreate("UTF-8");
+        case Encoding::Windows1251:
+            return XML_ParserCreate("windows-1251");
+        case Encoding::FromDocument:
+            break;
+        }
+        return XML_ParserCreate(nullptr);
+    }
+
+    void setUp(Encoding encoding)
     {
         if (!m_parser)
             throw std::bad_alloc();
@@ -201,31 +284,33 @@ private:
         XML_SetCharacterDataHandler(m_parser.get(), &PacketParser::onText);
         XML_SetStartDoctypeDeclHandler(m_parser.get(), &PacketParser::onDoctype);
         XML_SetEntityDeclHandler(m_parser.get(), &PacketParser::onEntity);
+        // expat asks for the table of the code page it does not know itself; a document that
+        // declares another one of those is transcoded before it is parsed.
+        if (encoding == Encoding::Windows1251)
+            XML_SetUnknownEncodingHandler(m_parser.get(), windows1251Table, nullptr);
     }
 
-    void parsePiece(QByteArrayView piece, bool last)
+    void parsed(XML_Status status)
     {
-        if (XML_Parse(m_parser.get(), piece.data(), int(piece.size()), last) == XML_STATUS_OK)
+        if (status == XML_STATUS_OK)
             return;
         if (m_failure)
             std::rethrow_exception(m_failure);
-        if (m_checkUtf8 && isBadText(XML_GetErrorCode(m_parser.get()))) {
-            // Only when the bad bytes are where expat stopped: an earlier fault of the
-            // markup is the one to report.
-            const qsizetype bad = Utf8Text::firstInvalid(m_document.sliced(m_start));
-            if (bad >= 0 && lineAt(m_document, m_start + bad) == currentLine())
-                throw NotUtf8{m_start + bad};
-        }
+        // Only when the bad bytes are where expat stopped: an earlier fault of the markup is
+        // the one to report.
+        if (m_checkUtf8 && isBadText(XML_GetErrorCode(m_parser.get())) &&
+            lineOfInvalidUtf8(m_document, m_start) == currentLine())
+            throw NotUtf8{currentLine()};
         failWithParserError();
     }
 
-    int currentLine() const { return int(XML_GetCurrentLineNumber(m_parser.get())) + m_lineOffset; }
+    int currentLine() const { return int(XML_GetCurrentLineNumber(m_parser.get())); }
 
     // The document offset just past the event being reported.
     void noteEvent()
     {
-        const qsizetype end = m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser.get())) +
-                              XML_GetCurrentByteCount(m_parser.get());
+        const qint64 end = m_streamShift + qint64(XML_GetCurrentByteIndex(m_parser.get())) +
+                           XML_GetCurrentByteCount(m_parser.get());
         m_eventEnd = std::max(m_eventEnd, end);
     }
 
@@ -440,7 +525,7 @@ private:
         }
         const RecordId id = m_table.appendRecord();
         if (id == 0)
-            m_rowsStart = m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser.get()));
+            m_rowsStart = m_streamShift + qint64(XML_GetCurrentByteIndex(m_parser.get()));
         else if (id == kSampleRows && !m_continuation)
             reserveFromSample();
         for (int a = 0; attributes[2 * a]; ++a) {
@@ -490,8 +575,8 @@ private:
     // and new copies of every arena at once.
     void reserveFromSample()
     {
-        const double sampleBytes = double(
-            m_streamShift + qsizetype(XML_GetCurrentByteIndex(m_parser.get())) - m_rowsStart);
+        const double sampleBytes =
+            double(m_streamShift + qint64(XML_GetCurrentByteIndex(m_parser.get())) - m_rowsStart);
         // To the document's end, also for the head of a split document: the rows of the tail
         // are appended to its table.
         const double left = double(m_document.size() - m_rowsStart);
@@ -543,23 +628,20 @@ private:
         }
     }
 
-    [[noreturn]] void fail(const QString &what)
-    {
-        throw DamagedPacketError(QStringLiteral("line %1: %2").arg(currentLine()).arg(what));
-    }
+    [[noreturn]] void fail(const QString &what) { throw PacketFault{currentLine(), what}; }
 
     struct ParserFree {
         void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
     };
     std::unique_ptr<XML_ParserStruct, ParserFree> m_parser;
-    QByteArrayView m_document;
+    const ByteSource &m_document;
     bool m_checkUtf8;
-    qsizetype m_start = 0; // where this parser's part of the document begins
-    qsizetype m_fed = 0;   // how far the document has been given to expat
-    int m_lineOffset = 0;  // lines before m_start
+    qint64 m_start = 0; // where this parser's part of the document begins
+    qint64 m_fed = 0;   // how far the document has been given to expat
     bool m_continuation = false;
-    qsizetype m_streamShift = 0; // document offset minus expat's offset
-    qsizetype m_eventEnd = 0;
+    const std::atomic<bool> *m_abandoned = nullptr;
+    qint64 m_streamShift = 0; // document offset minus expat's offset
+    qint64 m_eventEnd = 0;
     std::exception_ptr m_failure;
     Place m_place = Place::Prolog;
     int m_paramsDepth = 0;
@@ -569,83 +651,111 @@ private:
     QHash<QByteArray, int> m_fieldByName;
     TableData m_table;
     std::vector<TableData> m_tailBlocks;
-    qsizetype m_rowsStart = 0;
+    qint64 m_rowsStart = 0;
     std::vector<std::size_t> m_sampleUnits; // per field, the units of the first rows
 };
 
 // The half-way point of a large document where a second parser may take over: the start of
 // a row after the middle; -1 when it is not worth a second thread.
-qsizetype splitPoint(QByteArrayView bytes)
+qint64 splitPoint(const ByteSource &source)
 {
-    constexpr qsizetype kLeastSplit = 1 << 20;
-    if (bytes.size() < kLeastSplit)
+    constexpr qint64 kLeastSplit = 1 << 20;
+    if (source.size() < kLeastSplit)
         return -1;
-    for (qsizetype at = bytes.indexOf("<ROW", bytes.size() / 2); at >= 0;
-         at = bytes.indexOf("<ROW", at + 1)) {
-        const qsizetype next = at + 4;
-        if (next < bytes.size() &&
-            (isBlank(bytes[next]) || bytes[next] == '/' || bytes[next] == '>'))
-            return at;
+    // The pieces overlap, so that a "<ROW" and the byte after it are whole in one of them.
+    for (qint64 at = source.size() / 2; at < source.size(); at += kPiece) {
+        const QByteArray piece = source.bytesAt(at, kPiece + 4);
+        for (qsizetype i = piece.indexOf("<ROW"); i >= 0; i = piece.indexOf("<ROW", i + 1)) {
+            const qsizetype next = i + 4;
+            if (next < piece.size() &&
+                (isBlank(piece[next]) || piece[next] == '/' || piece[next] == '>'))
+                return at + i;
+        }
     }
     return -1;
 }
 
-// A document taken for UTF-8. A large one is read by two parsers at once: the head up to a
-// row after the middle, the tail from there on, each into its own table. The tail's rows are
-// used only when the head ends exactly between two rows there; otherwise (a comment, say)
-// the head reads on alone.
-TableData readUtf8(QByteArrayView bytes)
+// A document read by one parser, or a large one by two at once: the head up to a row after
+// the middle, the tail from there on, each into its own table. The tail's rows are used only
+// when the head ends exactly between two rows there; otherwise (a comment, say) the head
+// reads on alone.
+TableData readRows(const ByteSource &source, Encoding encoding)
 {
-    PacketParser head(bytes, "UTF-8");
-    const qsizetype split = splitPoint(bytes);
+    PacketParser head(source, encoding);
+    const qint64 split = encoding == Encoding::FromDocument ? -1 : splitPoint(source);
     if (split >= 0)
         head.feed(split, false, true);
     if (split < 0 || !head.knowsFields()) {
         head.finish();
         return head.takeTable();
     }
-    // The future waits for the tail in its destructor, also when the head throws.
-    std::future<std::vector<TableData>> tail =
-        std::async(std::launch::async, [bytes, split, fields = head.fields()] {
-            PacketParser parser(bytes, split, fields);
+    std::atomic<bool> abandoned{false};
+    // The future waits for the tail in its destructor, also when the head throws; the tail
+    // stops early then.
+    std::future<std::vector<TableData>> tail = std::async(
+        std::launch::async, [&source, encoding, split, &abandoned, fields = head.fields()] {
+            PacketParser parser(source, encoding, split, fields, abandoned);
             parser.finish();
             return parser.takeBlocks();
         });
+    struct Abandon {
+        std::atomic<bool> &flag;
+        ~Abandon() { flag = true; }
+    } abandonOnExit{abandoned};
     head.feed(split, false);
     if (!head.betweenRows()) {
+        abandoned = true;
         tail.wait();
         head.finish();
         return head.takeTable();
     }
+    std::vector<TableData> blocks;
+    try {
+        blocks = tail.get();
+    } catch (PacketFault &fault) {
+        fault.line += lineBreaks(source, 0, split);
+        throw;
+    } catch (NotUtf8 &bad) {
+        bad.line += lineBreaks(source, 0, split);
+        throw;
+    }
     TableData table = head.takeTable();
-    for (TableData &block : tail.get()) {
+    for (TableData &block : blocks) {
         table.appendRecords(block);
         block = TableData();
     }
     return table;
 }
 
-} // namespace
-
-TableData XmlPacketReader::read(QByteArrayView bytes)
+TableData readDocument(const ByteSource &source)
 {
-    const QByteArray encoding = declaredEncoding(bytes);
-    if (hasByteOrderMark(bytes) || isUtf16Name(encoding)) {
-        PacketParser parser(bytes, nullptr);
-        parser.finish();
-        return parser.takeTable();
-    }
+    const QByteArray start = source.bytesAt(0, kPiece);
+    const QByteArray encoding = declaredEncoding(start);
+    if (hasByteOrderMark(start) || isUtf16Name(encoding))
+        return readRows(source, Encoding::FromDocument);
+    if (isWindows1251Name(encoding))
+        return readRows(source, Encoding::Windows1251);
     if (!encoding.isEmpty() && !isUtf8Name(encoding))
-        return readUtf8(transcodedToUtf8(bytes, encoding));
+        return readRows(MemoryBytes(transcodedToUtf8(source.readAll(), encoding)), Encoding::Utf8);
     try {
-        return readUtf8(bytes);
+        return readRows(source, Encoding::Utf8);
     } catch (const NotUtf8 &bad) {
         if (!encoding.isEmpty())
-            throw DamagedPacketError(QStringLiteral("line %1: its text is not valid UTF-8")
-                                         .arg(lineAt(bytes, bad.offset)));
+            throw PacketFault{bad.line, QStringLiteral("its text is not valid UTF-8")};
     }
     // Without a declaration, text that is not UTF-8 is the Russian code page.
-    return readUtf8(transcodedToUtf8(bytes, "windows-1251"));
+    return readRows(source, Encoding::Windows1251);
+}
+
+} // namespace
+
+TableData XmlPacketReader::read(const ByteSource &source)
+{
+    try {
+        return readDocument(source);
+    } catch (const PacketFault &fault) {
+        throw DamagedPacketError(QStringLiteral("line %1: %2").arg(fault.line).arg(fault.what));
+    }
 }
 
 } // namespace sorvane::packet

@@ -2,20 +2,27 @@
 
 #include "dataset/TableData.h"
 
-#include <QByteArrayView>
+namespace sorvane {
+class ByteSource;
+}
 
 namespace sorvane::packet {
 
-/// Reads the XML data packet (see XmlPacket) with expat as it parses: no document tree is
-/// built, and each value goes from the document's UTF-8 straight into its field's arena.
+/// Reads the XML data packet (see XmlPacket) with expat as it parses: the document is read
+/// from its source piece by piece, no document tree is built, and each value goes from the
+/// document's UTF-8 straight into its field's arena. A large document is read by two
+/// parsers at once, each its own half.
 ///
 /// The encoding: a byte-order mark decides; else a declared encoding is honoured; without
 /// one, valid UTF-8 is UTF-8 and anything else Windows-1251. A document type declaration
-/// is refused, so no entity of any kind is ever expanded.
+/// is refused, so no entity of any kind is ever expanded. Only a document in an encoding
+/// expat does not read itself (other than UTF-8, UTF-16 and Windows-1251) is read whole and
+/// transcoded first.
 class XmlPacketReader {
 public:
-    /// Throws DamagedPacketError for anything but a whole, well-formed packet.
-    static TableData read(QByteArrayView bytes);
+    /// Throws DamagedPacketError for anything but a whole, well-formed packet, and the
+    /// source's error when it cannot be read.
+    static TableData read(const ByteSource &source);
 };
 
 } // namespace sorvane::packet
