@@ -7,6 +7,7 @@
 #include "dataset/packet/ValueText.h"
 #include "dataset/text/TextTableWriter.h"
 #include "dataset/text/TsvText.h"
+#include "system/ByteSource.h"
 #include "system/Error.h"
 #include "system/TextFile.h"
 #include "tools/DictionaryCheck.h"
@@ -114,9 +115,9 @@ void convert(const CommandContext &context)
 // info IN: the form, one line per field and the number of records
 void info(const CommandContext &context)
 {
-    const QByteArray bytes = ToolFiles::readPacketBytes(context.arguments[0]);
-    const forms::FileForm &form = forms::FormRegistry::packetForm(bytes);
-    const TableData table = form.read(bytes, {});
+    const std::unique_ptr<ByteSource> file = ToolFiles::openPacket(context.arguments[0]);
+    const forms::FileForm &form = forms::FormRegistry::packetForm(*file);
+    const TableData table = packet::readPacket(*file);
     QString text = form.name + QLatin1Char('\n');
     for (const FieldDef &field : table.fields())
         text += QStringLiteral("%1\t%2\t%3\n")

@@ -2,8 +2,10 @@
 
 #include "dataset/DataFile.h"
 #include "dataset/DataSetError.h"
+#include "dataset/FileBytes.h"
 #include "dataset/packet/DataPacket.h"
 #include "system/FileError.h"
+#include "system/MemoryBytes.h"
 #include "tools/StandardStreams.h"
 
 #include <QFileInfo>
@@ -36,19 +38,26 @@ QByteArray ToolFiles::read(const QString &path)
     return DataFile::read(path);
 }
 
+std::unique_ptr<ByteSource> ToolFiles::openPacket(const QString &path)
+{
+    std::unique_ptr<ByteSource> source;
+    if (StandardStreams::isStandardStream(path))
+        source = std::make_unique<MemoryBytes>(StandardStreams::readInput());
+    else
+        source = DataFile::open(path);
+    if (!source || source->size() == 0)
+        throw missingPacket();
+    return source;
+}
+
 QByteArray ToolFiles::readPacketBytes(const QString &path)
 {
-    if (!StandardStreams::isStandardStream(path) && !QFileInfo::exists(path))
-        throw missingPacket();
-    QByteArray bytes = read(path);
-    if (bytes.isEmpty())
-        throw missingPacket();
-    return bytes;
+    return openPacket(path)->readAll();
 }
 
 TableData ToolFiles::readPacket(const QString &path)
 {
-    return packet::readPacket(readPacketBytes(path));
+    return packet::readPacket(*openPacket(path));
 }
 
 TableData ToolFiles::readForm(const forms::FileForm &form, const QString &path)

@@ -5,6 +5,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
+
+namespace sorvane {
+class ByteSource;
+}
 
 namespace sorvane::tools {
 
@@ -18,10 +23,13 @@ public:
     /// The whole file; throws "Cannot open file "…". <system text>", also for anything but a
     /// regular file and for a file too large to be a dictionary.
     static QByteArray read(const QString &path);
-    /// The bytes of a data packet file; a missing or empty file is the dataset's
-    /// "Table1: Missing data provider or data packet", as in the program.
+    /// A data packet file opened to be read piece by piece (standard input is read whole);
+    /// a missing or empty file is the dataset's "Table1: Missing data provider or data
+    /// packet", as in the program. Throws as read() does.
+    static std::unique_ptr<ByteSource> openPacket(const QString &path);
+    /// The bytes of a data packet file, as openPacket() opens it.
     static QByteArray readPacketBytes(const QString &path);
-    /// A data packet of either form, read as readPacketBytes() reads it.
+    /// A data packet of either form, read as openPacket() opens it.
     static TableData readPacket(const QString &path);
     /// A table in a form that may keep files beside the one named: those are read from the
     /// same base name.

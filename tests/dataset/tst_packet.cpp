@@ -1,4 +1,7 @@
 #include "common/Dictionary.h"
+#include "common/DictionaryFiles.h"
+#include "dataset/DataFile.h"
+#include "dataset/FileBytes.h"
 #include "dataset/packet/DataPacket.h"
 #include "dataset/packet/ValueText.h"
 #include "system/Error.h"
@@ -7,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
 #include <limits>
@@ -14,6 +18,8 @@
 using namespace sorvane;
 using namespace sorvane::packet;
 using sorvane::test::dictionary;
+using sorvane::test::errorOf;
+using sorvane::test::writeFile;
 
 Q_DECLARE_METATYPE(sorvane::FieldType)
 Q_DECLARE_METATYPE(sorvane::packet::PacketForm)
@@ -79,6 +85,10 @@ private slots:
     void binaryKeepsAnyUtf16Text();
     void version1IsStillRead();
     void duplicateAmongManyFieldsIsFound();
+    void readingAFileEqualsReadingItsBytes_data();
+    void readingAFileEqualsReadingItsBytes();
+    void fileChangedWhileReadIsRefused_data();
+    void fileChangedWhileReadIsRefused();
 };
 
 void PacketTest::roundTrip_data()
@@ -375,6 +385,19 @@ QByteArray handPacket(const QByteArray &fields, const QByteArray &rows)
 const QByteArray kTwoFields("<FIELD attrname=\"Deu\" fieldtype=\"string\" WIDTH=\"20\"/>"
                             "<FIELD attrname=\"Rus\" fieldtype=\"string\" WIDTH=\"20\"/>");
 
+// Rows enough that two parsers take half each, middle after the first half, last at the end.
+constexpr int kRows = 40000; // about 1.5 MB
+QByteArray largeRows(const QByteArray &middle, const QByteArray &last)
+{
+    QByteArray all;
+    for (int i = 0; i < kRows; ++i) {
+        all += "<ROW Deu=\"Wort" + QByteArray::number(i) + "\" Rus=\"слово\"/>\n";
+        if (i == kRows / 2 - 1)
+            all += middle;
+    }
+    return all + last;
+}
+
 } // namespace
 
 void PacketTest::xmlDamagedMarkupIsRefused_data()
@@ -466,16 +489,7 @@ void PacketTest::xmlLargePacket_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("lastRus");
-    constexpr int kRows = 40000; // about 1.5 MB
-    const auto rows = [](const QByteArray &middle, const QByteArray &last) {
-        QByteArray all;
-        for (int i = 0; i < kRows; ++i) {
-            all += "<ROW Deu=\"Wort" + QByteArray::number(i) + "\" Rus=\"слово\"/>\n";
-            if (i == kRows / 2 - 1)
-                all += middle;
-        }
-        return all + last;
-    };
+    const auto rows = largeRows;
     const QString damaged = QStringLiteral("The data packet is damaged: ");
     const QByteArray comment = "<!-- <ROW Deu=\"x\"/> " + QByteArray(70000, 'c') + " <ROW -->\n";
     const QByteArray lastRow = "<ROW Deu=\"Ende\" Rus=\"конец\"/>\n";
@@ -662,6 +676,114 @@ void PacketTest::duplicateAmongManyFieldsIsFound()
     fields.last().name = QStringLiteral("FELD0");
     QCOMPARE(readError(writePacket(TableData(fields), PacketForm::Binary)),
              QStringLiteral("The data packet is damaged: field \"FELD0\" is defined twice"));
+}
+
+namespace {
+
+// What reading gives: the table as a binary packet, which holds all of it, or the error.
+QByteArray outcomeOf(const std::function<TableData()> &read)
+{
+    try {
+        return writePacket(read(), PacketForm::Binary);
+    } catch (const Error &e) {
+        return "error: " + e.message().toUtf8();
+    }
+}
+
+QByteArray encodedAs(const char *encoding, const QByteArray &utf8,
+                     QStringEncoder::Flags flags = QStringEncoder::Flag::Default)
+{
+    QStringEncoder encoder(encoding, flags);
+    return encoder.encode(QString::fromUtf8(utf8));
+}
+
+} // namespace
+
+void PacketTest::readingAFileEqualsReadingItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("damaged");
+    const QByteArray large = handPacket(kTwoFields, largeRows("", ""));
+    const QByteArray comment = "<!-- <ROW Deu=\"x\"/> " + QByteArray(70000, 'c') + " -->\n";
+    QByteArray undeclared = large;
+    undeclared.replace("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", "");
+    QByteArray declared1251 = encodedAs("windows-1251", large);
+    declared1251.replace("UTF-8", "windows-1251");
+
+    QTest::newRow("small") << handPacket(kTwoFields, "<ROW Deu=\"Haus\" Rus=\"дом\"/>\n") << false;
+    QTest::newRow("large, in two halves") << large << false;
+    QTest::newRow("large, a comment across the middle")
+        << handPacket(kTwoFields, largeRows(comment, "")) << false;
+    QTest::newRow("large, damaged in the second half")
+        << handPacket(kTwoFields, largeRows("", "<ROW Eng=\"end\"/>\n")) << true;
+    QTest::newRow("large, damaged in the first half")
+        << handPacket(kTwoFields, "<ROW Deu=\"a\"></ROW>x\n" + largeRows("", "")) << true;
+    QTest::newRow("large, declared UTF-8, Windows-1251 text at the end")
+        << handPacket(kTwoFields, largeRows("", "<ROW Rus=\"\xEA\xEE\xED\xE5\xF6\"/>\n")) << true;
+    QTest::newRow("large, no declaration, Windows-1251")
+        << encodedAs("windows-1251", undeclared) << false;
+    QTest::newRow("large, declared windows-1251") << declared1251 << false;
+    QTest::newRow("large, UTF-16 with byte-order mark")
+        << encodedAs("UTF-16LE", undeclared, QStringEncoder::Flag::WriteBom) << false;
+    QTest::newRow("large, blanks before the packet")
+        << QByteArray(10000, ' ') + undeclared << false;
+    QByteArray koi8 = encodedAs("KOI8-R", large);
+    koi8.replace("UTF-8", "KOI8-R");
+    QTest::newRow("declared KOI8-R") << koi8 << false;
+    QTest::newRow("cut off") << fixture("truncated.xml") << true;
+    QTest::newRow("binary") << writePacket(dictionary({{"Haus", "дом"}}), PacketForm::Binary)
+                            << false;
+    QTest::newRow("binary, damaged") << fixture("bad_crc.db") << true;
+}
+
+void PacketTest::readingAFileEqualsReadingItsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, damaged);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("words"));
+    writeFile(path, bytes);
+    const QByteArray fromBytes = outcomeOf([&] { return readPacket(bytes); });
+    QVERIFY2(fromBytes.startsWith("error: ") == damaged, fromBytes.left(200).constData());
+    const std::unique_ptr<FileBytes> file = DataFile::open(path);
+    QCOMPARE(outcomeOf([&] { return readPacket(*file); }), fromBytes);
+}
+
+void PacketTest::fileChangedWhileReadIsRefused_data()
+{
+    // Between opening and reading another program changes the file: before the first half,
+    // in the second, after the last byte, or in place with its size kept.
+    QTest::addColumn<qint64>("newSize"); // -1: the same size, other bytes
+    const qint64 size = handPacket(kTwoFields, largeRows("", "")).size();
+    QTest::newRow("cut to a quarter") << size / 4;
+    QTest::newRow("cut to three quarters") << size * 3 / 4;
+    QTest::newRow("longer") << size + 100;
+    QTest::newRow("rewritten in place") << qint64(-1);
+}
+
+void PacketTest::fileChangedWhileReadIsRefused()
+{
+    QFETCH(qint64, newSize);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("words.xml"));
+    writeFile(path, handPacket(kTwoFields, largeRows("", "")));
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    // An hour old, so that any change leaves another modification time.
+    QVERIFY(other.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                              QFileDevice::FileModificationTime));
+    const std::unique_ptr<FileBytes> file = DataFile::open(path);
+    if (newSize < 0) {
+        QVERIFY(other.seek(other.size() - 20));
+        QVERIFY(other.write("<!-- -->") == 8);
+    } else {
+        QVERIFY(other.resize(newSize));
+    }
+    other.close();
+    const QString changed =
+        QStringLiteral("Cannot open file \"%1\". The file changed while it was read").arg(path);
+    QCOMPARE(errorOf([&] { readPacket(*file); }), changed);
+    QCOMPARE(errorOf([&] { DataFile::read(path); }), QString());
 }
 
 QTEST_GUILESS_MAIN(PacketTest)

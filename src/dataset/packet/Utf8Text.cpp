@@ -1,5 +1,8 @@
 #include "dataset/packet/Utf8Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace sorvane::packet {
 
 std::size_t Utf8Text::utf16Length(QByteArrayView bytes)
@@ -15,6 +18,8 @@ std::size_t Utf8Text::utf16Length(QByteArrayView bytes)
 }
 
 namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
 // Returns the units written, or -1 with the offset of the bad sequence in badAt. Store =
 // false only checks the bytes, so validation needs no buffer. With surrogates kept, a
@@ -38,10 +43,32 @@ qsizetype decodeInto(QByteArrayView bytes, char16_t *out, Utf8Text::Surrogates s
     while (p < end) {
         const unsigned b = *p;
         if (b < 0x80) {
+            // Latin text: eight bytes at a time while they are all ASCII.
+            std::uint64_t word;
+            while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & kHighBits) == 0)) {
+                if constexpr (Store) {
+                    for (int i = 0; i < 8; ++i)
+                        out[written + i] = char16_t(p[i]);
+                }
+                written += 8;
+                p += 8;
+            }
+            if (p < end && *p < 0x80) {
+                if constexpr (Store)
+                    out[written] = char16_t(*p);
+                ++written;
+                ++p;
+            }
+            afterHighSurrogate = false;
+            continue;
+        }
+        // The two-byte form, which Cyrillic letters and umlauts take, without the general
+        // checks: a lead byte from 0xC2 on is never overlong.
+        if (b >= 0xC2 && b < 0xE0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
             if constexpr (Store)
-                out[written] = char16_t(b);
+                out[written] = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
             ++written;
-            ++p;
+            p += 2;
             afterHighSurrogate = false;
             continue;
         }
