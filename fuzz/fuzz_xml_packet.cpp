@@ -1,11 +1,32 @@
-// Any bytes given to the XML packet reader end in a table or one sorvane::Error.
+// Any bytes given to the XML packet reader end in a table or one sorvane::Error, and the
+// same one whether the document is read in large pieces by one parser or in small pieces by
+// two, each taking half.
 
 #include "dataset/packet/DataPacket.h"
 #include "dataset/packet/XmlPacket.h"
+#include "dataset/packet/XmlPacketReader.h"
 #include "system/Error.h"
+#include "system/MemoryBytes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// The table as a binary packet, which holds all of it, or the error's text.
+QByteArray outcomeOf(const sorvane::MemoryBytes &source,
+                     const sorvane::packet::XmlPacketReader::Pieces &pieces)
+{
+    try {
+        return sorvane::packet::writePacket(sorvane::packet::XmlPacketReader::read(source, pieces),
+                                            sorvane::packet::PacketForm::Binary);
+    } catch (const sorvane::Error &e) {
+        return "error: " + e.message().toUtf8();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -19,5 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             sorvane::packet::writePacket(table, sorvane::packet::PacketForm::Xml));
     } catch (const sorvane::Error &) {
     }
+    // The first byte chooses the piece size; every document is split where it can be.
+    const sorvane::MemoryBytes source(bytes);
+    const qint64 piece = size > 0 ? 1 + data[0] % 32 : 1;
+    if (outcomeOf(source, {}) != outcomeOf(source, {piece, 0}))
+        std::abort();
     return 0;
 }

@@ -33,26 +33,28 @@ bool hasByteOrderMark(QByteArrayView bytes)
            bytes.startsWith("\xFE\xFF");
 }
 
-// The bytes each parser reads at a time: expat takes them into its own buffer.
-constexpr qint64 kPiece = 1 << 16;
+using Pieces = XmlPacketReader::Pieces;
+
+// Where an XML declaration, if any, is found.
+constexpr qint64 kDeclarationBytes = 1 << 16;
 
 // The line breaks in the source's bytes from..to, read piece by piece.
-int lineBreaks(const ByteSource &source, qint64 from, qint64 to)
+int lineBreaks(const ByteSource &source, qint64 from, qint64 to, qint64 piece)
 {
     int breaks = 0;
-    for (qint64 at = from; at < to; at += kPiece)
-        breaks += int(source.bytesAt(at, std::min(kPiece, to - at)).count('\n'));
+    for (qint64 at = from; at < to; at += piece)
+        breaks += int(source.bytesAt(at, std::min(piece, to - at)).count('\n'));
     return breaks;
 }
 
 // The line, counted from start, of the first byte from start on that is not valid UTF-8;
 // 0 when there is none.
-int lineOfInvalidUtf8(const ByteSource &source, qint64 start)
+int lineOfInvalidUtf8(const ByteSource &source, qint64 start, qint64 pieceSize)
 {
     int line = 1;
     QByteArray carried; // a character that the end of the last piece cut off
     for (qint64 at = start; at < source.size();) {
-        const QByteArray read = source.bytesAt(at, kPiece);
+        const QByteArray read = source.bytesAt(at, pieceSize);
         at += read.size();
         const QByteArray piece = carried + read;
         const qsizetype bad = Utf8Text::firstInvalid(piece);
@@ -196,8 +198,9 @@ struct NotUtf8 {
 class PacketParser {
 public:
     // A parser of the whole document.
-    PacketParser(const ByteSource &document, Encoding encoding)
-        : m_parser(create(encoding)), m_document(document), m_checkUtf8(encoding == Encoding::Utf8)
+    PacketParser(const ByteSource &document, Encoding encoding, qint64 piece)
+        : m_parser(create(encoding)), m_document(document), m_piece(piece),
+          m_checkUtf8(encoding == Encoding::Utf8)
     {
         setUp(encoding);
     }
@@ -205,10 +208,11 @@ public:
     // A parser of the rows from offset start on, of a document whose head another parser
     // reads: it starts inside ROWDATA with the fields the head defines, and stops early
     // once abandoned is set. Its lines count from the one where start is.
-    PacketParser(const ByteSource &document, Encoding encoding, qint64 start,
+    PacketParser(const ByteSource &document, Encoding encoding, qint64 piece, qint64 start,
                  const FieldDefs &fields, const std::atomic<bool> &abandoned)
-        : m_parser(create(encoding)), m_document(document), m_checkUtf8(encoding == Encoding::Utf8),
-          m_start(start), m_fed(start), m_continuation(true), m_abandoned(&abandoned)
+        : m_parser(create(encoding)), m_document(document), m_piece(piece),
+          m_checkUtf8(encoding == Encoding::Utf8), m_start(start), m_fed(start),
+          m_continuation(true), m_abandoned(&abandoned)
     {
         setUp(encoding);
         m_fields = fields;
@@ -230,7 +234,7 @@ public:
     void feed(qint64 end, bool last, bool untilFields = false)
     {
         do {
-            const qint64 n = std::min(kPiece, end - m_fed);
+            const qint64 n = std::min(m_piece, end - m_fed);
             const bool lastPiece = last && m_fed + n == end;
             // Read straight into expat's buffer, which holds what is left of the last piece.
             void *buffer = XML_GetBuffer(m_parser.get(), int(n));
@@ -299,7 +303,7 @@ private:
         // Only when the bad bytes are where expat stopped: an earlier fault of the markup is
         // the one to report.
         if (m_checkUtf8 && isBadText(XML_GetErrorCode(m_parser.get())) &&
-            lineOfInvalidUtf8(m_document, m_start) == currentLine())
+            lineOfInvalidUtf8(m_document, m_start, m_piece) == currentLine())
             throw NotUtf8{currentLine()};
         failWithParserError();
     }
@@ -519,10 +523,8 @@ private:
     // row := <ROW { fieldname="value" } />
     void row(const char **attributes)
     {
-        if (m_continuation && m_table.idCount() == kTailBlockRows) {
-            m_tailBlocks.push_back(std::move(m_table));
-            m_table = TableData(m_fields);
-        }
+        if (m_continuation && m_table.idCount() == kTailBlockRows)
+            startBlock();
         const RecordId id = m_table.appendRecord();
         if (id == 0)
             m_rowsStart = m_streamShift + qint64(XML_GetCurrentByteIndex(m_parser.get()));
@@ -534,13 +536,34 @@ private:
         }
     }
 
+    // A continuation's next block, with room for as many characters as the first rows of the
+    // last one promise, so that its arenas are not copied as they grow.
+    void startBlock()
+    {
+        m_tailBlocks.push_back(std::move(m_table));
+        m_table = TableData(m_fields);
+        const std::size_t mostUnits = *std::max_element(m_sampleUnits.begin(), m_sampleUnits.end());
+        m_table.reserve(kTailBlockRows, mostUnits * (kTailBlockRows / kSampleRows) * 5 / 4);
+        std::fill(m_sampleUnits.begin(), m_sampleUnits.end(), 0);
+    }
+
+    // Field names are short: comparing them in place costs less than a call.
+    static bool sameName(const QByteArray &known, const char *name)
+    {
+        const char *k = known.constData();
+        while (*k && *k == *name) {
+            ++k;
+            ++name;
+        }
+        return *k == *name;
+    }
+
     // Attributes come in the fields' order unless some are null; the hash finds the rest.
     // expat refuses an attribute given twice, and names are told apart by exact spelling, so
     // no field is set twice.
     int fieldOf(const char *name, int position)
     {
-        if (position < m_fieldNames.size() &&
-            std::strcmp(m_fieldNames[position].constData(), name) == 0)
+        if (position < m_fieldNames.size() && sameName(m_fieldNames[position], name))
             return position;
         const auto found =
             m_fieldByName.constFind(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
@@ -635,6 +658,7 @@ private:
     };
     std::unique_ptr<XML_ParserStruct, ParserFree> m_parser;
     const ByteSource &m_document;
+    qint64 m_piece; // the bytes read at a time
     bool m_checkUtf8;
     qint64 m_start = 0; // where this parser's part of the document begins
     qint64 m_fed = 0;   // how far the document has been given to expat
@@ -657,14 +681,13 @@ private:
 
 // The half-way point of a large document where a second parser may take over: the start of
 // a row after the middle; -1 when it is not worth a second thread.
-qint64 splitPoint(const ByteSource &source)
+qint64 splitPoint(const ByteSource &source, const Pieces &pieces)
 {
-    constexpr qint64 kLeastSplit = 1 << 20;
-    if (source.size() < kLeastSplit)
+    if (source.size() < pieces.leastForTwoParsers)
         return -1;
     // The pieces overlap, so that a "<ROW" and the byte after it are whole in one of them.
-    for (qint64 at = source.size() / 2; at < source.size(); at += kPiece) {
-        const QByteArray piece = source.bytesAt(at, kPiece + 4);
+    for (qint64 at = source.size() / 2; at < source.size(); at += pieces.size) {
+        const QByteArray piece = source.bytesAt(at, pieces.size + 4);
         for (qsizetype i = piece.indexOf("<ROW"); i >= 0; i = piece.indexOf("<ROW", i + 1)) {
             const qsizetype next = i + 4;
             if (next < piece.size() &&
@@ -679,10 +702,10 @@ qint64 splitPoint(const ByteSource &source)
 // the middle, the tail from there on, each into its own table. The tail's rows are used only
 // when the head ends exactly between two rows there; otherwise (a comment, say) the head
 // reads on alone.
-TableData readRows(const ByteSource &source, Encoding encoding)
+TableData readRows(const ByteSource &source, Encoding encoding, const Pieces &pieces)
 {
-    PacketParser head(source, encoding);
-    const qint64 split = encoding == Encoding::FromDocument ? -1 : splitPoint(source);
+    PacketParser head(source, encoding, pieces.size);
+    const qint64 split = encoding == Encoding::FromDocument ? -1 : splitPoint(source, pieces);
     if (split >= 0)
         head.feed(split, false, true);
     if (split < 0 || !head.knowsFields()) {
@@ -692,9 +715,10 @@ TableData readRows(const ByteSource &source, Encoding encoding)
     std::atomic<bool> abandoned{false};
     // The future waits for the tail in its destructor, also when the head throws; the tail
     // stops early then.
-    std::future<std::vector<TableData>> tail = std::async(
-        std::launch::async, [&source, encoding, split, &abandoned, fields = head.fields()] {
-            PacketParser parser(source, encoding, split, fields, abandoned);
+    std::future<std::vector<TableData>> tail =
+        std::async(std::launch::async, [&source, encoding, piece = pieces.size, split, &abandoned,
+                                        fields = head.fields()] {
+            PacketParser parser(source, encoding, piece, split, fields, abandoned);
             parser.finish();
             return parser.takeBlocks();
         });
@@ -713,10 +737,10 @@ TableData readRows(const ByteSource &source, Encoding encoding)
     try {
         blocks = tail.get();
     } catch (PacketFault &fault) {
-        fault.line += lineBreaks(source, 0, split);
+        fault.line += lineBreaks(source, 0, split, pieces.size);
         throw;
     } catch (NotUtf8 &bad) {
-        bad.line += lineBreaks(source, 0, split);
+        bad.line += lineBreaks(source, 0, split, pieces.size);
         throw;
     }
     TableData table = head.takeTable();
@@ -727,32 +751,39 @@ TableData readRows(const ByteSource &source, Encoding encoding)
     return table;
 }
 
-TableData readDocument(const ByteSource &source)
+TableData readDocument(const ByteSource &source, const Pieces &pieces)
 {
-    const QByteArray start = source.bytesAt(0, kPiece);
+    const QByteArray start = source.bytesAt(0, kDeclarationBytes);
     const QByteArray encoding = declaredEncoding(start);
     if (hasByteOrderMark(start) || isUtf16Name(encoding))
-        return readRows(source, Encoding::FromDocument);
+        return readRows(source, Encoding::FromDocument, pieces);
     if (isWindows1251Name(encoding))
-        return readRows(source, Encoding::Windows1251);
+        return readRows(source, Encoding::Windows1251, pieces);
     if (!encoding.isEmpty() && !isUtf8Name(encoding))
-        return readRows(MemoryBytes(transcodedToUtf8(source.readAll(), encoding)), Encoding::Utf8);
+        return readRows(MemoryBytes(transcodedToUtf8(source.readAll(), encoding)), Encoding::Utf8,
+                        pieces);
     try {
-        return readRows(source, Encoding::Utf8);
+        return readRows(source, Encoding::Utf8, pieces);
     } catch (const NotUtf8 &bad) {
         if (!encoding.isEmpty())
             throw PacketFault{bad.line, QStringLiteral("its text is not valid UTF-8")};
     }
     // Without a declaration, text that is not UTF-8 is the Russian code page.
-    return readRows(source, Encoding::Windows1251);
+    return readRows(source, Encoding::Windows1251, pieces);
 }
 
 } // namespace
 
 TableData XmlPacketReader::read(const ByteSource &source)
 {
+    return read(source, Pieces());
+}
+
+TableData XmlPacketReader::read(const ByteSource &source, const Pieces &pieces)
+{
+    Q_ASSERT(pieces.size > 0);
     try {
-        return readDocument(source);
+        return readDocument(source, pieces);
     } catch (const PacketFault &fault) {
         throw DamagedPacketError(QStringLiteral("line %1: %2").arg(fault.line).arg(fault.what));
     }

@@ -20,9 +20,18 @@ namespace sorvane::packet {
 /// transcoded first.
 class XmlPacketReader {
 public:
+    /// How the document is read: the bytes each parser takes at a time, and the least
+    /// document that two parsers read. The table read never depends on them; the fuzz
+    /// target makes them small to try every path on small documents.
+    struct Pieces {
+        qint64 size = qint64(1) << 16;
+        qint64 leastForTwoParsers = qint64(1) << 20;
+    };
+
     /// Throws DamagedPacketError for anything but a whole, well-formed packet, and the
     /// source's error when it cannot be read.
     static TableData read(const ByteSource &source);
+    static TableData read(const ByteSource &source, const Pieces &pieces);
 };
 
 } // namespace sorvane::packet
