@@ -1,6 +1,7 @@
 // Any bytes given to the XML packet reader end in a table or one sorvane::Error, and the
-// same one whether the document is read in large pieces by one parser or in small pieces by
-// two, each taking half.
+// same table, or an error too, whether the document is read in large pieces by one parser or
+// in small pieces by two, each taking half. (expat may name a fault of the markup otherwise
+// when it gets the bytes in other pieces, so the texts are not compared.)
 
 #include "dataset/packet/DataPacket.h"
 #include "dataset/packet/XmlPacket.h"
@@ -14,15 +15,15 @@
 
 namespace {
 
-// The table as a binary packet, which holds all of it, or the error's text.
+// The table as a binary packet, which holds all of it, or nothing for an error.
 QByteArray outcomeOf(const sorvane::MemoryBytes &source,
                      const sorvane::packet::XmlPacketReader::Pieces &pieces)
 {
     try {
         return sorvane::packet::writePacket(sorvane::packet::XmlPacketReader::read(source, pieces),
                                             sorvane::packet::PacketForm::Binary);
-    } catch (const sorvane::Error &e) {
-        return "error: " + e.message().toUtf8();
+    } catch (const sorvane::Error &) {
+        return {};
     }
 }
 

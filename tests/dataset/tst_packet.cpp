@@ -332,6 +332,10 @@ void PacketTest::xmlEncodings_data()
         << encoded("windows-1251", declaration.arg("windows-1251") + body) << "ёжик";
     QTest::newRow("declared KOI8-R")
         << encoded("KOI8-R", declaration.arg("KOI8-R") + body) << "ёжик";
+    QString linesEndingInReturn = body;
+    linesEndingInReturn.replace(QStringLiteral("><"), QStringLiteral(">\r<"));
+    QTest::newRow("no declaration, Windows-1251, lines ending in a carriage return")
+        << encoded("windows-1251", linesEndingInReturn) << "ёжик";
     QTest::newRow("declared windows-1251 fixture") << fixture("windows1251.xml") << "ёлка";
 }
 
@@ -433,6 +437,9 @@ void PacketTest::xmlDamagedMarkupIsRefused_data()
     QTest::newRow("declared UTF-8 with Windows-1251 text")
         << handPacket(kTwoFields, "<ROW Deu=\"a\"/>\n<ROW Rus=\"\xE4\xEE\xEC\"/>\n")
         << damaged + "line 6: its text is not valid UTF-8";
+    QTest::newRow("declared UTF-8 with Windows-1251 text, lines ending in \\r and \\r\\n")
+        << handPacket(kTwoFields, "<ROW Deu=\"a\"/>\r<ROW/>\r\n<ROW Rus=\"\xE4\xEE\xEC\"/>\n")
+        << damaged + "line 7: its text is not valid UTF-8";
 }
 
 void PacketTest::xmlDamagedMarkupIsRefused()

@@ -38,20 +38,38 @@ using Pieces = XmlPacketReader::Pieces;
 // Where an XML declaration, if any, is found.
 constexpr qint64 kDeclarationBytes = 1 << 16;
 
+// Counts lines as expat does: "\r\n", "\r" and "\n" each end one.
+class LineCount {
+public:
+    void add(QByteArrayView bytes)
+    {
+        for (const char c : bytes) {
+            if (c == '\r' || (c == '\n' && !m_afterReturn))
+                ++m_breaks;
+            m_afterReturn = c == '\r';
+        }
+    }
+    int breaks() const { return m_breaks; }
+
+private:
+    int m_breaks = 0;
+    bool m_afterReturn = false;
+};
+
 // The line breaks in the source's bytes from..to, read piece by piece.
 int lineBreaks(const ByteSource &source, qint64 from, qint64 to, qint64 piece)
 {
-    int breaks = 0;
+    LineCount lines;
     for (qint64 at = from; at < to; at += piece)
-        breaks += int(source.bytesAt(at, std::min(piece, to - at)).count('\n'));
-    return breaks;
+        lines.add(source.bytesAt(at, std::min(piece, to - at)));
+    return lines.breaks();
 }
 
 // The line, counted from start, of the first byte from start on that is not valid UTF-8;
 // 0 when there is none.
 int lineOfInvalidUtf8(const ByteSource &source, qint64 start, qint64 pieceSize)
 {
-    int line = 1;
+    LineCount lines;
     QByteArray carried; // a character that the end of the last piece cut off
     for (qint64 at = start; at < source.size();) {
         const QByteArray read = source.bytesAt(at, pieceSize);
@@ -59,10 +77,10 @@ int lineOfInvalidUtf8(const ByteSource &source, qint64 start, qint64 pieceSize)
         const QByteArray piece = carried + read;
         const qsizetype bad = Utf8Text::firstInvalid(piece);
         const bool cut = bad >= 0 && at < source.size() && piece.size() - bad < 4;
+        const qsizetype whole = bad >= 0 ? bad : piece.size();
+        lines.add(piece.first(whole));
         if (bad >= 0 && !cut)
-            return line + int(piece.first(bad).count('\n'));
-        const qsizetype whole = cut ? bad : piece.size();
-        line += int(piece.first(whole).count('\n'));
+            return lines.breaks() + 1;
         carried = piece.sliced(whole);
     }
     return 0;
