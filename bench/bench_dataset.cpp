@@ -247,8 +247,8 @@ void benchMemory(int n, const QString &folder, BenchTable &table)
     });
     table.addMemory(QStringLiteral("  (the same, opened from a binary file)"), n, fromFile, sqlite,
                     1.0);
-    // Opening alone, where the file's bytes and the growing table meet: the XML form against
-    // the binary one.
+    // Opening alone: the XML form, read from the file piece by piece, against the binary one,
+    // whose bytes are held while its table is built.
     const QString xmlPath = folder + QStringLiteral("/memory.xml");
     peakMemoryMb([&] {
         DataFile::write(xmlPath, packet::writePacket(generator.table(), packet::PacketForm::Xml));
