@@ -84,12 +84,14 @@ void changeFirstRecord(ClientDataSet &set, int round)
 /// One row per command of the window at one size.
 class CommandBench {
 public:
-    CommandBench(int records, const QString &path, BenchTable &table)
-        : m_records(records), m_path(path), m_table(table)
+    // The engine works on its own copy of the file: a write-back of one side must not look
+    // like another program's change to the other.
+    CommandBench(int records, const QString &enginePath, BenchTable &table)
+        : m_records(records), m_table(table)
     {
         m_engine.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
         m_engine.addIndex(QStringLiteral("indR"), QStringLiteral("Rus"));
-        m_engine.setFileName(path);
+        m_engine.setFileName(enginePath);
         m_engine.open();
         m_engine.setIndexName(QStringLiteral("indD"));
         m_window.show();
@@ -107,14 +109,22 @@ public:
         const DictionaryGenerator words{std::uint32_t(m_records)};
         const QString present = words.deu(std::uint32_t(m_records) * 3 / 4).left(4);
 
+        // Each run of either side goes to the other of two letters, so that every run filters.
         int tab = 0;
+        int letter = 0;
         add(
             "letter tab, filtering on", [&] { clickTab(w.TabControl1, tab = (tab + 1) % 2); },
             [&] {
-                e.setFiltered(true);
-                e.setFilter(QStringLiteral("Deu = '%1*'").arg(QChar(u'a' + tab)));
+                letter = (letter + 1) % 2;
+                e.setFilter(QStringLiteral("Deu = '%1*'").arg(QChar(u'A' + letter)));
             },
-            "ours: click a letter tab; engine: set the filter Deu = 'x*'");
+            "ours: click a letter tab with the check box clear; engine: set the filter Deu = "
+            "'x*' with filtering on",
+            [&] {
+                w.CheckBox1->setChecked(false);
+                w.Table1->setFiltered(true);
+                e.setFiltered(true);
+            });
         add(
             "check box: show all records", [&] { w.CheckBox1->click(); },
             [&] { e.setFiltered(false); }, "ours: tick the check box; engine: filtering off",
@@ -285,7 +295,6 @@ public:
 
 private:
     int m_records;
-    QString m_path;
     BenchTable &m_table;
     ClientDataSet m_engine{QStringLiteral("Table1")};
     TSorvane m_window;
@@ -407,10 +416,13 @@ int main(int argc, char *argv[])
     for (const int records : {10000, 1000000}) {
         const DictionaryGenerator generator{std::uint32_t(records)};
         const QString path = folder.filePath(QStringLiteral("dict%1.xml").arg(records));
-        AtomicFile::write(path, packet::writePacket(generator.table(), packet::PacketForm::Xml));
+        const QString enginePath = folder.filePath(QStringLiteral("engine%1.xml").arg(records));
+        const QByteArray xml = packet::writePacket(generator.table(), packet::PacketForm::Xml);
+        AtomicFile::write(path, xml);
+        AtomicFile::write(enginePath, xml);
         writeSettings(folder.path(), path);
         {
-            CommandBench commands(records, path, table);
+            CommandBench commands(records, enginePath, table);
             commands.run();
         }
         benchClose(records, path, table);
