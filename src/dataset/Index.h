@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset/PrefixSort.h"
 #include "dataset/RecordKey.h"
 
 #include <QString>
@@ -63,6 +64,12 @@ private:
     /// "Deu 'Haus'", or "Deu 'Haus' and Rus 'дом'" for a field list.
     QString keyDescription(const RecordKey &key) const;
     std::uint64_t prefix(const TableData &table, RecordId id) const;
+    /// Orders the runs of equal prefixes of entries sorted by prefix by the full keys, and
+    /// checks a case-sensitive unique key within them.
+    void orderTies(const TableData &table, std::vector<PrefixEntry> &entries) const;
+    void prefetchKey(const TableData &table, RecordId id) const;
+    /// Throws the key violation of a unique index when two records have the same key.
+    void requireDifferentKeys(const TableData &table, RecordId first, RecordId second) const;
 
     IndexDefinition m_definition;
     std::vector<int> m_fields;
