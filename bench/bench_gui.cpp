@@ -361,41 +361,59 @@ int firstPaint(const QString &folder)
     return QCoreApplication::exec();
 }
 
-// From starting the program's process to its first painted window, against the engine's open
-// of the same file with its first order.
-void benchStart(const QString &program, const QString &path, int records, const char *form,
-                BenchTable &table)
+// The child's part of the engine's side of the start-up row: the engine's open of a file with
+// its first order, in a process of its own as the program's open is, so that both sides find
+// their memory untouched; prints the time it took.
+int engineOpen(const QString &path)
 {
-    QTemporaryDir folder;
-    writeSettings(folder.path(), path);
-    // Timed to the child's word that it painted; its exit is not part of the start.
+    ClientDataSet engine(QStringLiteral("Table1"));
+    engine.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
+    engine.setFileName(path);
+    QElapsedTimer timer;
+    timer.start();
+    engine.open();
+    engine.setIndexName(QStringLiteral("indD"));
+    std::printf("%f\n", double(timer.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The median of three runs of a child process of this program, each timed until the child's
+// first line; a child may print its own time instead, which is then taken.
+double medianOfChildren(const QString &program, const QStringList &arguments, bool ownTime)
+{
     std::vector<double> times;
     for (int run = 0; run < 3; ++run) {
         QProcess child;
         QElapsedTimer timer;
         timer.start();
-        child.start(program, {QStringLiteral("--first-paint"), folder.path()});
+        child.start(program, arguments);
         if (!child.waitForReadyRead(300000))
             std::abort();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        times.push_back(ownTime ? child.readLine().trimmed().toDouble() : elapsed);
+        // The exit is not part of the start.
         child.waitForFinished(300000);
     }
     std::sort(times.begin(), times.end());
-    const double ours = times[times.size() / 2];
-    ClientDataSet engine(QStringLiteral("Table1"));
-    engine.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
-    engine.setFileName(path);
-    const double theirs = medianMs(
-        3,
-        [&] {
-            engine.open();
-            engine.setIndexName(QStringLiteral("indD"));
-        },
-        [&] { engine.close(); });
+    return times[times.size() / 2];
+}
+
+// From starting the program's process to its first painted window, against the engine's open
+// of the same file with its first order, each in a fresh process.
+void benchStart(const QString &program, const QString &path, int records, const char *form,
+                BenchTable &table)
+{
+    QTemporaryDir folder;
+    writeSettings(folder.path(), path);
+    const double ours =
+        medianOfChildren(program, {QStringLiteral("--first-paint"), folder.path()}, false);
+    const double theirs = medianOfChildren(program, {QStringLiteral("--engine-open"), path}, true);
     table.add(QStringLiteral("start to first painted window, %1").arg(QLatin1String(form)), records,
               ours, theirs, 1.2,
               QStringLiteral("ours: start the program's process until its grid is painted; "
-                             "against: the engine's open of the file with indD"));
+                             "against: the engine's open of the file with indD, timed inside a "
+                             "process of its own (no process or Qt start-up)"));
 }
 
 } // namespace
@@ -406,6 +424,8 @@ int main(int argc, char *argv[])
     Application app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--first-paint") == 0)
         return firstPaint(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--engine-open") == 0)
+        return engineOpen(QString::fromLocal8Bit(argv[2]));
     Application::setTitle(QStringLiteral("Sorvane"));
     QTemporaryDir folder;
     ProgramFiles::setDirectory(folder.path());
