@@ -3,6 +3,7 @@
 #include "dataset/DataSetError.h"
 #include "dataset/DictionaryCollation.h"
 #include "dataset/ParallelWork.h"
+#include "system/Error.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -38,24 +39,26 @@ void Index::build(const TableData &table, const std::vector<RecordId> &records,
             entries[i] = {prefix(table, records[i]), records[i]};
     });
     PrefixSort::sort(entries);
-    orderTies(table, entries);
+    std::optional<std::size_t> twin = orderTies(table, entries);
     if (m_definition.unique && m_definition.caseInsensitive) {
         // A case-insensitive key may differ in a letter whose folding the prefix does not
         // share, so neighbours with different prefixes are compared too.
-        for (std::size_t i = 1; i < entries.size(); ++i)
-            requireDifferentKeys(table, entries[i - 1].id, entries[i].id);
+        for (std::size_t i = 1; i < entries.size() && !twin; ++i) {
+            if (sameKey({&table, entries[i - 1].id}, {&table, entries[i].id}))
+                twin = i;
+        }
     }
+    if (twin)
+        throw buildViolation(table, entries[*twin].id);
     m_ids.resize(entries.size());
     std::transform(entries.begin(), entries.end(), m_ids.begin(),
                    [](const PrefixEntry &e) { return e.id; });
     m_built = true;
 }
 
-void Index::orderTies(const TableData &table, std::vector<PrefixEntry> &entries) const
+std::optional<std::size_t> Index::orderTies(const TableData &table,
+                                            std::vector<PrefixEntry> &entries) const
 {
-    // The runs of equal prefixes are short, so each costs a few reads of the texts; those
-    // texts lie all over the arenas, so the texts of a run some runs ahead are fetched while
-    // this one is compared.
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (std::size_t begin = 0; begin < entries.size();) {
         std::size_t end = begin + 1;
@@ -68,23 +71,36 @@ void Index::orderTies(const TableData &table, std::vector<PrefixEntry> &entries)
     // Identical keys have identical prefixes, so a case-sensitive unique key is checked
     // within the runs, while their texts are at hand.
     const bool checkRuns = m_definition.unique && !m_definition.caseInsensitive;
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        if (r + kAhead < runs.size()) {
-            const auto &[aheadBegin, aheadEnd] = runs[r + kAhead];
-            for (std::size_t i = aheadBegin; i < aheadEnd; ++i)
-                prefetchKey(table, entries[i].id);
+    // The runs are short, so each costs a few reads of the texts; those texts lie all over
+    // the arenas, so the texts of a run some runs ahead are fetched while this one is
+    // compared. Each part of the runs notes its first twin; the first of all is reported, as
+    // one part would have found it.
+    const unsigned parts = ParallelWork::parts(runs.size());
+    std::vector<std::optional<std::size_t>> twins(parts);
+    ParallelWork::run(parts, [&](unsigned part) {
+        constexpr std::size_t kAhead = 8;
+        const std::size_t to = runs.size() * (part + 1) / parts;
+        for (std::size_t r = runs.size() * part / parts; r < to; ++r) {
+            if (r + kAhead < to) {
+                for (std::size_t i = runs[r + kAhead].first; i < runs[r + kAhead].second; ++i)
+                    prefetchKey(table, entries[i].id);
+            }
+            const auto begin = entries.begin() + std::ptrdiff_t(runs[r].first);
+            const auto end = entries.begin() + std::ptrdiff_t(runs[r].second);
+            std::sort(begin, end, [&](const PrefixEntry &a, const PrefixEntry &b) {
+                return compare({&table, a.id}, {&table, b.id}) < 0;
+            });
+            for (auto it = begin + 1; checkRuns && !twins[part] && it != end; ++it) {
+                if (sameKey({&table, (it - 1)->id}, {&table, it->id}))
+                    twins[part] = std::size_t(it - entries.begin());
+            }
         }
-        const auto begin = entries.begin() + std::ptrdiff_t(runs[r].first);
-        const auto end = entries.begin() + std::ptrdiff_t(runs[r].second);
-        std::sort(begin, end, [&](const PrefixEntry &a, const PrefixEntry &b) {
-            return compare({&table, a.id}, {&table, b.id}) < 0;
-        });
-        if (checkRuns) {
-            for (auto it = begin + 1; it != end; ++it)
-                requireDifferentKeys(table, (it - 1)->id, it->id);
-        }
+    });
+    for (const std::optional<std::size_t> &twin : twins) {
+        if (twin)
+            return twin;
     }
+    return std::nullopt;
 }
 
 void Index::prefetchKey(const TableData &table, RecordId id) const
@@ -95,14 +111,10 @@ void Index::prefetchKey(const TableData &table, RecordId id) const
     }
 }
 
-void Index::requireDifferentKeys(const TableData &table, RecordId first, RecordId second) const
+Error Index::buildViolation(const TableData &table, RecordId id) const
 {
-    const RecordKey key{&table, second};
-    if (sameKey({&table, first}, key)) {
-        throw Error(QStringLiteral("Key violation: index '%1' cannot be built, two records "
-                                   "have %2")
-                        .arg(m_definition.name, keyDescription(key)));
-    }
+    return Error(QStringLiteral("Key violation: index '%1' cannot be built, two records have %2")
+                     .arg(m_definition.name, keyDescription({&table, id})));
 }
 
 void Index::release()
@@ -146,9 +158,8 @@ std::uint64_t Index::prefix(const TableData &table, RecordId id) const
 {
     if (!m_textField.front())
         return 0;
-    const std::uint64_t p = table.isNull(id, m_fields.front())
-                                ? 0
-                                : DictionaryCollation::sortPrefix(table.text(id, m_fields.front()));
+    // A null text reads as an empty one, whose prefix is 0 as well.
+    const std::uint64_t p = DictionaryCollation::sortPrefix(table.text(id, m_fields.front()));
     return m_definition.descending ? ~p : p;
 }
 

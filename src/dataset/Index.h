@@ -2,6 +2,7 @@
 
 #include "dataset/PrefixSort.h"
 #include "dataset/RecordKey.h"
+#include "system/Error.h"
 
 #include <QString>
 #include <optional>
@@ -64,12 +65,14 @@ private:
     /// "Deu 'Haus'", or "Deu 'Haus' and Rus 'дом'" for a field list.
     QString keyDescription(const RecordKey &key) const;
     std::uint64_t prefix(const TableData &table, RecordId id) const;
-    /// Orders the runs of equal prefixes of entries sorted by prefix by the full keys, and
-    /// checks a case-sensitive unique key within them.
-    void orderTies(const TableData &table, std::vector<PrefixEntry> &entries) const;
+    /// Orders the runs of equal prefixes of entries sorted by prefix by the full keys. For a
+    /// case-sensitive unique index, returns the first position whose record has the key of
+    /// the record before it.
+    std::optional<std::size_t> orderTies(const TableData &table,
+                                         std::vector<PrefixEntry> &entries) const;
     void prefetchKey(const TableData &table, RecordId id) const;
-    /// Throws the key violation of a unique index when two records have the same key.
-    void requireDifferentKeys(const TableData &table, RecordId first, RecordId second) const;
+    /// The error of a unique index that cannot be built because the record's key is held twice.
+    Error buildViolation(const TableData &table, RecordId id) const;
 
     IndexDefinition m_definition;
     std::vector<int> m_fields;

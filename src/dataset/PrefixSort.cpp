@@ -13,39 +13,43 @@ namespace {
 constexpr std::size_t kSmallPart = 48;
 constexpr int kBytes = 8;
 
-bool before(const PrefixEntry &a, const PrefixEntry &b)
-{
-    return a.prefix != b.prefix ? a.prefix < b.prefix : a.id < b.id;
-}
+// A function object, not a function: the comparison sort inlines it.
+struct Before {
+    bool operator()(const PrefixEntry &a, const PrefixEntry &b) const
+    {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.id < b.id;
+    }
+};
 
 std::uint8_t digit(const PrefixEntry &entry, int byte)
 {
     return std::uint8_t(entry.prefix >> (8 * byte));
 }
 
-// Sorts entries whose prefixes agree in the bytes above `byte`, with room for as many. The
-// buckets of the first byte that tells them apart are sorted by `parts` threads, each taking
-// the buckets that start in its share of the entries.
-void sortRange(PrefixEntry *entries, PrefixEntry *room, std::size_t count, int byte,
+// Sorts the entries of `data` whose prefixes agree in the bytes above `byte`, leaving them in
+// `data` or, when the result belongs in the room, in `room`. A distribution moves them into
+// the other one of the two and its buckets are sorted from there, so that no pass copies
+// them back. The buckets of the first byte that tells the entries apart are sorted by
+// `parts` threads, each taking the buckets that start in its share of the entries.
+void sortRange(PrefixEntry *data, PrefixEntry *room, std::size_t count, int byte, bool resultInData,
                unsigned parts = 1)
 {
     for (; byte >= 0 && count > kSmallPart; --byte) {
         std::array<std::size_t, 256> counts{};
         for (std::size_t i = 0; i < count; ++i)
-            ++counts[digit(entries[i], byte)];
-        if (counts[digit(entries[0], byte)] == count)
+            ++counts[digit(data[i], byte)];
+        if (counts[digit(data[0], byte)] == count)
             continue; // this byte is the same in all of them
         std::array<std::size_t, 256> start{};
         for (int b = 1; b < 256; ++b)
             start[b] = start[b - 1] + counts[b - 1];
         std::array<std::size_t, 256> next = start;
         for (std::size_t i = 0; i < count; ++i)
-            room[next[digit(entries[i], byte)]++] = entries[i];
-        std::copy(room, room + count, entries);
+            room[next[digit(data[i], byte)]++] = data[i];
         const auto sortBuckets = [&](std::size_t from, std::size_t to) {
             for (int b = 0; b < 256; ++b) {
-                if (counts[b] > 1 && start[b] >= from && start[b] < to)
-                    sortRange(entries + start[b], room + start[b], counts[b], byte - 1);
+                if (counts[b] > 0 && start[b] >= from && start[b] < to)
+                    sortRange(room + start[b], data + start[b], counts[b], byte - 1, !resultInData);
             }
         };
         if (parts == 1) {
@@ -58,7 +62,9 @@ void sortRange(PrefixEntry *entries, PrefixEntry *room, std::size_t count, int b
         return;
     }
     // Few entries, or prefixes that all agree: ordered by comparisons, ties by id.
-    std::sort(entries, entries + count, before);
+    std::sort(data, data + count, Before());
+    if (!resultInData)
+        std::copy(data, data + count, room);
 }
 
 } // namespace
@@ -66,11 +72,11 @@ void sortRange(PrefixEntry *entries, PrefixEntry *room, std::size_t count, int b
 void PrefixSort::sort(std::vector<PrefixEntry> &entries)
 {
     if (entries.size() <= kSmallPart) {
-        std::sort(entries.begin(), entries.end(), before);
+        std::sort(entries.begin(), entries.end(), Before());
         return;
     }
     std::vector<PrefixEntry> room(entries.size());
-    sortRange(entries.data(), room.data(), entries.size(), kBytes - 1,
+    sortRange(entries.data(), room.data(), entries.size(), kBytes - 1, true,
               ParallelWork::parts(entries.size()));
 }
 

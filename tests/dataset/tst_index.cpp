@@ -28,6 +28,7 @@ private slots:
     void largeBuildAgreesWithFullComparison();
     void largeUniqueBuildFindsTheDuplicate_data();
     void largeUniqueBuildFindsTheDuplicate();
+    void uniqueBuildNamesTheFirstDuplicate();
     void buildsWhenSelected();
     void indexesAreKeptUpToDate();
     void manyChangesKeepEveryIndexSorted();
@@ -256,6 +257,25 @@ void IndexTest::largeUniqueBuildFindsTheDuplicate()
     set.openData(std::move(table));
     QCOMPARE(errorOf([&] { set.setIndexName("indD"); }), error);
     QCOMPARE(set.indexName(), error.isEmpty() ? QString("indD") : QString());
+}
+
+void IndexTest::uniqueBuildNamesTheFirstDuplicate()
+{
+    // Pairs of words that agree in their first eight letters, enough pairs for their order to
+    // be settled in parts at once; two of the pairs are twins, one near each end.
+    const int records = 80000;
+    TableData table(FieldDefs{{"Deu", FieldType::String, 20}});
+    for (int i = 0; i < records; ++i) {
+        const bool twin = i / 2 == 5 || i / 2 == records / 2 - 5;
+        table.setText(table.appendRecord(), 0,
+                      QString("x%1").arg(i / 2, 7, 10, QChar('0')) + (i % 2 && !twin ? "a" : "b"));
+    }
+    ClientDataSet set("Table1");
+    set.addIndex("indD", "Deu", ClientDataSet::Unique);
+    set.openData(std::move(table));
+    QCOMPARE(errorOf([&] { set.setIndexName("indD"); }),
+             QString("Key violation: index 'indD' cannot be built, two records have Deu "
+                     "'x0000005b'"));
 }
 
 void IndexTest::buildsWhenSelected()
