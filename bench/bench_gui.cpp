@@ -84,12 +84,14 @@ void changeFirstRecord(ClientDataSet &set, int round)
 /// One row per command of the window at one size.
 class CommandBench {
 public:
-    CommandBench(int records, const QString &path, BenchTable &table)
-        : m_records(records), m_path(path), m_table(table)
+    // The engine works on its own copy of the file: a write-back of one side must not look
+    // like another program's change to the other.
+    CommandBench(int records, const QString &enginePath, BenchTable &table)
+        : m_records(records), m_table(table)
     {
         m_engine.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
         m_engine.addIndex(QStringLiteral("indR"), QStringLiteral("Rus"));
-        m_engine.setFileName(path);
+        m_engine.setFileName(enginePath);
         m_engine.open();
         m_engine.setIndexName(QStringLiteral("indD"));
         m_window.show();
@@ -107,14 +109,22 @@ public:
         const DictionaryGenerator words{std::uint32_t(m_records)};
         const QString present = words.deu(std::uint32_t(m_records) * 3 / 4).left(4);
 
+        // Each run of either side goes to the other of two letters, so that every run filters.
         int tab = 0;
+        int letter = 0;
         add(
             "letter tab, filtering on", [&] { clickTab(w.TabControl1, tab = (tab + 1) % 2); },
             [&] {
-                e.setFiltered(true);
-                e.setFilter(QStringLiteral("Deu = '%1*'").arg(QChar(u'a' + tab)));
+                letter = (letter + 1) % 2;
+                e.setFilter(QStringLiteral("Deu = '%1*'").arg(QChar(u'A' + letter)));
             },
-            "ours: click a letter tab; engine: set the filter Deu = 'x*'");
+            "ours: click a letter tab with the check box clear; engine: set the filter Deu = "
+            "'x*' with filtering on",
+            [&] {
+                w.CheckBox1->setChecked(false);
+                w.Table1->setFiltered(true);
+                e.setFiltered(true);
+            });
         add(
             "check box: show all records", [&] { w.CheckBox1->click(); },
             [&] { e.setFiltered(false); }, "ours: tick the check box; engine: filtering off",
@@ -285,7 +295,6 @@ public:
 
 private:
     int m_records;
-    QString m_path;
     BenchTable &m_table;
     ClientDataSet m_engine{QStringLiteral("Table1")};
     TSorvane m_window;
@@ -352,41 +361,59 @@ int firstPaint(const QString &folder)
     return QCoreApplication::exec();
 }
 
-// From starting the program's process to its first painted window, against the engine's open
-// of the same file with its first order.
-void benchStart(const QString &program, const QString &path, int records, const char *form,
-                BenchTable &table)
+// The child's part of the engine's side of the start-up row: the engine's open of a file with
+// its first order, in a process of its own as the program's open is, so that both sides find
+// their memory untouched; prints the time it took.
+int engineOpen(const QString &path)
 {
-    QTemporaryDir folder;
-    writeSettings(folder.path(), path);
-    // Timed to the child's word that it painted; its exit is not part of the start.
+    ClientDataSet engine(QStringLiteral("Table1"));
+    engine.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
+    engine.setFileName(path);
+    QElapsedTimer timer;
+    timer.start();
+    engine.open();
+    engine.setIndexName(QStringLiteral("indD"));
+    std::printf("%f\n", double(timer.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The median of three runs of a child process of this program, each timed until the child's
+// first line; a child may print its own time instead, which is then taken.
+double medianOfChildren(const QString &program, const QStringList &arguments, bool ownTime)
+{
     std::vector<double> times;
     for (int run = 0; run < 3; ++run) {
         QProcess child;
         QElapsedTimer timer;
         timer.start();
-        child.start(program, {QStringLiteral("--first-paint"), folder.path()});
+        child.start(program, arguments);
         if (!child.waitForReadyRead(300000))
             std::abort();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        times.push_back(ownTime ? child.readLine().trimmed().toDouble() : elapsed);
+        // The exit is not part of the start.
         child.waitForFinished(300000);
     }
     std::sort(times.begin(), times.end());
-    const double ours = times[times.size() / 2];
-    ClientDataSet engine(QStringLiteral("Table1"));
-    engine.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
-    engine.setFileName(path);
-    const double theirs = medianMs(
-        3,
-        [&] {
-            engine.open();
-            engine.setIndexName(QStringLiteral("indD"));
-        },
-        [&] { engine.close(); });
+    return times[times.size() / 2];
+}
+
+// From starting the program's process to its first painted window, against the engine's open
+// of the same file with its first order, each in a fresh process.
+void benchStart(const QString &program, const QString &path, int records, const char *form,
+                BenchTable &table)
+{
+    QTemporaryDir folder;
+    writeSettings(folder.path(), path);
+    const double ours =
+        medianOfChildren(program, {QStringLiteral("--first-paint"), folder.path()}, false);
+    const double theirs = medianOfChildren(program, {QStringLiteral("--engine-open"), path}, true);
     table.add(QStringLiteral("start to first painted window, %1").arg(QLatin1String(form)), records,
               ours, theirs, 1.2,
               QStringLiteral("ours: start the program's process until its grid is painted; "
-                             "against: the engine's open of the file with indD"));
+                             "against: the engine's open of the file with indD, timed inside a "
+                             "process of its own (no process or Qt start-up)"));
 }
 
 } // namespace
@@ -397,6 +424,8 @@ int main(int argc, char *argv[])
     Application app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--first-paint") == 0)
         return firstPaint(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--engine-open") == 0)
+        return engineOpen(QString::fromLocal8Bit(argv[2]));
     Application::setTitle(QStringLiteral("Sorvane"));
     QTemporaryDir folder;
     ProgramFiles::setDirectory(folder.path());
@@ -407,10 +436,13 @@ int main(int argc, char *argv[])
     for (const int records : {10000, 1000000}) {
         const DictionaryGenerator generator{std::uint32_t(records)};
         const QString path = folder.filePath(QStringLiteral("dict%1.xml").arg(records));
-        AtomicFile::write(path, packet::writePacket(generator.table(), packet::PacketForm::Xml));
+        const QString enginePath = folder.filePath(QStringLiteral("engine%1.xml").arg(records));
+        const QByteArray xml = packet::writePacket(generator.table(), packet::PacketForm::Xml);
+        AtomicFile::write(path, xml);
+        AtomicFile::write(enginePath, xml);
         writeSettings(folder.path(), path);
         {
-            CommandBench commands(records, path, table);
+            CommandBench commands(records, enginePath, table);
             commands.run();
         }
         benchClose(records, path, table);

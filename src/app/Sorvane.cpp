@@ -176,8 +176,31 @@ void TSorvane::createComponents()
     DataSource1->setDataSet(Table1);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
 
-    OpenDialog1 = new QFileDialog(this, QStringLiteral("Выберите пожалуйста базу данных"));
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    m_keyboardLayout = new KeyboardLayout(this);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    Timer1->start();
+}
+
+template <typename Dialog> Dialog *TSorvane::dialog(Dialog *&member, const QString &name)
+{
+    if (!member) {
+        member = new Dialog(this);
+        member->setObjectName(name);
+    }
+    return member;
+}
+
+// The file dialog lists a directory and reads and writes Qt's own settings: it is made for
+// the first open command, not for every start.
+QFileDialog *TSorvane::openDialog()
+{
+    if (OpenDialog1)
+        return OpenDialog1;
+    dialog(OpenDialog1, QStringLiteral("OpenDialog1"));
+    OpenDialog1->setWindowTitle(QStringLiteral("Выберите пожалуйста базу данных"));
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::AnyFile);
@@ -185,21 +208,7 @@ void TSorvane::createComponents()
     OpenDialog1->selectNameFilter(OpenDialog1->nameFilters().first());
     OpenDialog1->setDefaultSuffix(QStringLiteral("db"));
     OpenDialog1->setSizeGripEnabled(true);
-
-    FontDialog1 = new FontDialog(this);
-    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
-    FontDialog2 = new FontDialog(this);
-    FontDialog2->setObjectName(QStringLiteral("FontDialog2"));
-    ColorDialog1 = new ColorDialog(this);
-    ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
-    ColorDialog2 = new ColorDialog(this);
-    ColorDialog2->setObjectName(QStringLiteral("ColorDialog2"));
-    m_keyboardLayout = new KeyboardLayout(this);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(500);
-    Timer1->start();
+    return OpenDialog1;
 }
 
 void TSorvane::createControls()
@@ -516,10 +525,12 @@ QString TSorvane::readSettings()
     return remembered;
 }
 
-// Writes every key of CFG.ini in its order, every time; a refused write stops at that key.
+// Writes every key of CFG.ini in its order, every time, and puts them on the disk at once; a
+// refused write leaves the file as it was.
 void TSorvane::FormClose(QObject *)
 {
     IniFile ini(ProgramFiles::settingsPath());
+    ini.holdWrites();
     ini.writeInteger(kStart, QStringLiteral("CountStart"),
                      qint32(quint32(g_countStart) + 1u)); // wraps like 32-bit arithmetic
     ini.writeDate(kStart, QStringLiteral("LastDate"), Clock::now().date());
@@ -543,6 +554,7 @@ void TSorvane::FormClose(QObject *)
     ini.writeInteger(kMain, QStringLiteral("FormHeight"), height());
     ini.writeInteger(kMain, QStringLiteral("FormTop"), y());
     ini.writeInteger(kMain, QStringLiteral("FormLeft"), x());
+    ini.commit();
     ini.release();
 }
 
@@ -640,8 +652,9 @@ void TSorvane::Button1Click(QObject *)
         BusyCursor busy;
         Table1->close();
     }
-    if (OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty())
-        Table1->setFileName(OpenDialog1->selectedFiles().constFirst());
+    QFileDialog *chooser = openDialog();
+    if (chooser->exec() == QDialog::Accepted && !chooser->selectedFiles().isEmpty())
+        Table1->setFileName(chooser->selectedFiles().constFirst());
     BusyCursor busy;
     Table1->open();
     for (int column = 0; column < qMin(widths.size(), DBGrid1->columnCount()); ++column)
@@ -801,25 +814,25 @@ bool TSorvane::closeDictionaryAtEnd(bool windowCanStay)
 
 void TSorvane::N5Click(QObject *)
 {
-    if (ColorDialog1->exec() == QDialog::Accepted)
+    if (dialog(ColorDialog1, QStringLiteral("ColorDialog1"))->exec() == QDialog::Accepted)
         DBGrid1->setColorValue(ColorDialog1->color());
 }
 
 void TSorvane::N6Click(QObject *)
 {
-    if (FontDialog1->exec() == QDialog::Accepted)
+    if (dialog(FontDialog1, QStringLiteral("FontDialog1"))->exec() == QDialog::Accepted)
         DBGrid1->setGridFont(FontDialog1->value());
 }
 
 void TSorvane::N7Click(QObject *)
 {
-    if (ColorDialog2->exec() == QDialog::Accepted)
+    if (dialog(ColorDialog2, QStringLiteral("ColorDialog2"))->exec() == QDialog::Accepted)
         DBGrid1->setFixedColorValue(ColorDialog2->color());
 }
 
 void TSorvane::N8Click(QObject *)
 {
-    if (FontDialog2->exec() == QDialog::Accepted)
+    if (dialog(FontDialog2, QStringLiteral("FontDialog2"))->exec() == QDialog::Accepted)
         DBGrid1->setTitleGridFont(FontDialog2->value());
 }
 

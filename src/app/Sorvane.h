@@ -72,12 +72,14 @@ public:
     QMenu *PopupMenu1;
     sorvane::ClientDataSet *Table1;
     sorvane::DataSource *DataSource1;
-    QFileDialog *OpenDialog1;
+    // The dialogs are made when first used (null until then): made with the window, they
+    // would cost its start more than anything else it does.
+    QFileDialog *OpenDialog1 = nullptr;
     QTimer *Timer1;
-    sorvane::FontDialog *FontDialog1;
-    sorvane::FontDialog *FontDialog2;
-    sorvane::ColorDialog *ColorDialog1;
-    sorvane::ColorDialog *ColorDialog2;
+    sorvane::FontDialog *FontDialog1 = nullptr;
+    sorvane::FontDialog *FontDialog2 = nullptr;
+    sorvane::ColorDialog *ColorDialog1 = nullptr;
+    sorvane::ColorDialog *ColorDialog2 = nullptr;
     sorvane::GradientCaption *GradientCaption1;
 
     // Handlers.
@@ -125,6 +127,9 @@ private:
     QString countText() const;
     void locateIn(const QString &field, const QLineEdit *box);
     bool closeDictionaryAtEnd(bool windowCanStay);
+    QFileDialog *openDialog();
+    /// A dialog of the window, made the first time it is asked for.
+    template <typename Dialog> Dialog *dialog(Dialog *&member, const QString &name);
 
     sorvane::AnchorPanel *m_client = nullptr;
     sorvane::KeyboardLayout *m_keyboardLayout = nullptr;

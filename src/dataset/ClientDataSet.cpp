@@ -8,6 +8,7 @@
 #include "dataset/RecoveryCopy.h"
 #include "dataset/ValueSearch.h"
 #include "dataset/filter/FilterCondition.h"
+#include "dataset/filter/MatchingRecords.h"
 #include "dataset/packet/DataPacket.h"
 #include "dataset/packet/XmlCharacters.h"
 
@@ -187,9 +188,12 @@ public:
             view = records;
             return;
         }
+        // The condition is evaluated in id order first: walking the order itself would read
+        // the texts from all over their arenas.
+        const filter::MatchingRecords matching(*condition, table());
         view.clear();
         for (RecordId id : records) {
-            if (condition->matches(table(), id))
+            if (matching.contains(id))
                 view.push_back(id);
         }
     }

@@ -2,6 +2,8 @@
 
 #include "dataset/DataSetError.h"
 #include "dataset/DictionaryCollation.h"
+#include "dataset/ParallelWork.h"
+#include "system/Error.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -27,56 +29,92 @@ void Index::build(const TableData &table, const std::vector<RecordId> &records,
     m_fields = std::move(fields);
     m_textField = std::move(textField);
 
-    // Sorting (prefix, id) pairs keeps almost every comparison inside one cache line; the
-    // texts are read only where the first eight letters tie.
-    // Packed to 12 bytes: at a million records the sort's working copy is the peak of the
-    // dataset's memory.
-#pragma pack(push, 4)
-    struct Entry {
-        std::uint64_t prefix;
-        RecordId id;
-    };
-#pragma pack(pop)
-    static_assert(sizeof(Entry) == 12);
-    std::vector<Entry> entries;
-    entries.reserve(records.size());
-    for (RecordId id : records)
-        entries.push_back({prefix(table, id), id});
-    // Integers first, then the texts only within each run of equal prefixes: those runs are
-    // short, so each tie costs a few reads of the texts instead of one per sorting pass.
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : a.id < b.id;
+    // Sorting (prefix, id) pairs reads each text once, in id order, which is the order of
+    // the arenas; the texts are read again only where the first eight letters tie.
+    std::vector<PrefixEntry> entries(records.size());
+    const unsigned parts = ParallelWork::parts(records.size());
+    ParallelWork::run(parts, [&](unsigned part) {
+        const std::size_t to = records.size() * (part + 1) / parts;
+        for (std::size_t i = records.size() * part / parts; i < to; ++i)
+            entries[i] = {prefix(table, records[i]), records[i]};
     });
-    for (auto run = entries.begin(); run != entries.end();) {
-        const std::uint64_t p = run->prefix;
-        const auto end =
-            std::find_if(run, entries.end(), [p](const Entry &e) { return e.prefix != p; });
-        if (end - run > 1) {
-            std::sort(run, end, [&](const Entry &a, const Entry &b) {
+    PrefixSort::sort(entries);
+    std::optional<std::size_t> twin = orderTies(table, entries);
+    if (m_definition.unique && m_definition.caseInsensitive) {
+        // A case-insensitive key may differ in a letter whose folding the prefix does not
+        // share, so neighbours with different prefixes are compared too.
+        for (std::size_t i = 1; i < entries.size() && !twin; ++i) {
+            if (sameKey({&table, entries[i - 1].id}, {&table, entries[i].id}))
+                twin = i;
+        }
+    }
+    if (twin)
+        throw buildViolation(table, entries[*twin].id);
+    m_ids.resize(entries.size());
+    std::transform(entries.begin(), entries.end(), m_ids.begin(),
+                   [](const PrefixEntry &e) { return e.id; });
+    m_built = true;
+}
+
+std::optional<std::size_t> Index::orderTies(const TableData &table,
+                                            std::vector<PrefixEntry> &entries) const
+{
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t begin = 0; begin < entries.size();) {
+        std::size_t end = begin + 1;
+        while (end < entries.size() && entries[end].prefix == entries[begin].prefix)
+            ++end;
+        if (end - begin > 1)
+            runs.emplace_back(begin, end);
+        begin = end;
+    }
+    // Identical keys have identical prefixes, so a case-sensitive unique key is checked
+    // within the runs, while their texts are at hand.
+    const bool checkRuns = m_definition.unique && !m_definition.caseInsensitive;
+    // The runs are short, so each costs a few reads of the texts; those texts lie all over
+    // the arenas, so the texts of a run some runs ahead are fetched while this one is
+    // compared. Each part of the runs notes its first twin; the first of all is reported, as
+    // one part would have found it.
+    const unsigned parts = ParallelWork::parts(runs.size());
+    std::vector<std::optional<std::size_t>> twins(parts);
+    ParallelWork::run(parts, [&](unsigned part) {
+        constexpr std::size_t kAhead = 8;
+        const std::size_t to = runs.size() * (part + 1) / parts;
+        for (std::size_t r = runs.size() * part / parts; r < to; ++r) {
+            if (r + kAhead < to) {
+                for (std::size_t i = runs[r + kAhead].first; i < runs[r + kAhead].second; ++i)
+                    prefetchKey(table, entries[i].id);
+            }
+            const auto begin = entries.begin() + std::ptrdiff_t(runs[r].first);
+            const auto end = entries.begin() + std::ptrdiff_t(runs[r].second);
+            std::sort(begin, end, [&](const PrefixEntry &a, const PrefixEntry &b) {
                 return compare({&table, a.id}, {&table, b.id}) < 0;
             });
-        }
-        run = end;
-    }
-    if (m_definition.unique) {
-        // Identical keys have identical prefixes, so only ties need reading the texts; a
-        // case-insensitive key may differ in a letter whose folding the prefix does not share.
-        const bool prefixDecides = !m_definition.caseInsensitive;
-        for (std::size_t i = 1; i < entries.size(); ++i) {
-            if (prefixDecides && entries[i - 1].prefix != entries[i].prefix)
-                continue;
-            const RecordKey key{&table, entries[i].id};
-            if (sameKey({&table, entries[i - 1].id}, key)) {
-                throw Error(QStringLiteral("Key violation: index '%1' cannot be built, two "
-                                           "records have %2")
-                                .arg(m_definition.name, keyDescription(key)));
+            for (auto it = begin + 1; checkRuns && !twins[part] && it != end; ++it) {
+                if (sameKey({&table, (it - 1)->id}, {&table, it->id}))
+                    twins[part] = std::size_t(it - entries.begin());
             }
         }
+    });
+    for (const std::optional<std::size_t> &twin : twins) {
+        if (twin)
+            return twin;
     }
-    m_ids.reserve(entries.size());
-    for (const Entry &e : entries)
-        m_ids.push_back(e.id);
-    m_built = true;
+    return std::nullopt;
+}
+
+void Index::prefetchKey(const TableData &table, RecordId id) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_textField[i])
+            table.prefetchText(id, m_fields[i]);
+    }
+}
+
+Error Index::buildViolation(const TableData &table, RecordId id) const
+{
+    return Error(QStringLiteral("Key violation: index '%1' cannot be built, two records have %2")
+                     .arg(m_definition.name, keyDescription({&table, id})));
 }
 
 void Index::release()
@@ -120,9 +158,8 @@ std::uint64_t Index::prefix(const TableData &table, RecordId id) const
 {
     if (!m_textField.front())
         return 0;
-    const std::uint64_t p = table.isNull(id, m_fields.front())
-                                ? 0
-                                : DictionaryCollation::sortPrefix(table.text(id, m_fields.front()));
+    // A null text reads as an empty one, whose prefix is 0 as well.
+    const std::uint64_t p = DictionaryCollation::sortPrefix(table.text(id, m_fields.front()));
     return m_definition.descending ? ~p : p;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dataset/PrefixSort.h"
 #include "dataset/RecordKey.h"
+#include "system/Error.h"
 
 #include <QString>
 #include <optional>
@@ -63,6 +65,14 @@ private:
     /// "Deu 'Haus'", or "Deu 'Haus' and Rus 'дом'" for a field list.
     QString keyDescription(const RecordKey &key) const;
     std::uint64_t prefix(const TableData &table, RecordId id) const;
+    /// Orders the runs of equal prefixes of entries sorted by prefix by the full keys. For a
+    /// case-sensitive unique index, returns the first position whose record has the key of
+    /// the record before it.
+    std::optional<std::size_t> orderTies(const TableData &table,
+                                         std::vector<PrefixEntry> &entries) const;
+    void prefetchKey(const TableData &table, RecordId id) const;
+    /// The error of a unique index that cannot be built because the record's key is held twice.
+    Error buildViolation(const TableData &table, RecordId id) const;
 
     IndexDefinition m_definition;
     std::vector<int> m_fields;

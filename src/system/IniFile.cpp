@@ -74,11 +74,34 @@ void IniFile::writeText(const QString &section, const QString &key, const QStrin
     if (m_state == Loaded::Unreadable)
         refuseWrite();
     IniDocument changed = m_document;
-    if (!changed.setValue(section, key, text) ||
-        !AtomicFile::write(m_path, TextFile::encode(changed.toText())))
+    if (!changed.setValue(section, key, text))
         refuseWrite();
+    if (m_holding)
+        m_held = true;
+    else
+        store(changed);
     m_document = changed;
     m_state = Loaded::Read;
+}
+
+void IniFile::store(const IniDocument &document)
+{
+    if (!AtomicFile::write(m_path, TextFile::encode(document.toText())))
+        refuseWrite();
+}
+
+void IniFile::holdWrites()
+{
+    m_holding = true;
+}
+
+void IniFile::commit()
+{
+    m_holding = false;
+    if (m_held) {
+        store(m_document);
+        m_held = false;
+    }
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -98,6 +121,7 @@ void IniFile::writeTime(const QString &section, const QString &key, const QTime 
 
 void IniFile::release()
 {
+    m_held = false;
     m_state.reset();
     m_document = IniDocument();
 }

@@ -12,9 +12,9 @@ namespace sorvane {
 
 /// A settings file in the INI layout, bound to one path; creating it does not touch the file.
 /// The file is read on first use and kept until release(). Every write puts the whole file
-/// on the disk atomically before it returns, in Windows-1251 when every character fits and
-/// in UTF-8 with a byte-order mark otherwise. A refused write raises
-/// "Unable to write to <full path>".
+/// on the disk atomically before it returns (unless writes are held back for one commit), in
+/// Windows-1251 when every character fits and in UTF-8 with a byte-order mark otherwise. A
+/// refused write raises "Unable to write to <full path>".
 class IniFile {
 public:
     static constexpr qsizetype maximumTextLength = 2047;
@@ -38,7 +38,16 @@ public:
     void writeDate(const QString &section, const QString &key, const QDate &date);
     void writeTime(const QString &section, const QString &key, const QTime &time);
 
-    /// Forgets what was read, so that the next call reads the file again.
+    /// Holds back the writes that follow: each still changes what is read, but the file is
+    /// written only by commit(), once, with all of them. A program that stores all its
+    /// settings at once waits for the disk once instead of once per key.
+    void holdWrites();
+    /// Puts the held writes on the disk in one atomic write and stops holding them back; a
+    /// refused write raises "Unable to write to <full path>" and leaves the file as it was.
+    void commit();
+
+    /// Forgets what was read and any writes held back, so that the next call reads the
+    /// file again.
     void release();
 
 private:
@@ -47,11 +56,14 @@ private:
     std::optional<QString> storedValue(const QString &section, const QString &key);
     void load();
     [[noreturn]] void refuseWrite() const;
+    void store(const IniDocument &document);
 
     QString m_path;
     RegionalSettings m_settings;
     std::optional<Loaded> m_state;
     IniDocument m_document;
+    bool m_holding = false;
+    bool m_held = false;
 };
 
 } // namespace sorvane

@@ -2,6 +2,8 @@
 
 #include "system/Error.h"
 
+#include <QRandomGenerator>
+
 namespace sorvane::test {
 
 WordPairs::WordPairs(const QStringList &entries)
@@ -19,6 +21,37 @@ TableData dictionary(const WordPairs &pairs, int width)
         const RecordId id = table.appendRecord();
         table.setText(id, 0, deu);
         table.setText(id, 1, rus);
+    }
+    return table;
+}
+
+TableData tangledDictionary(int n, quint32 seed)
+{
+    static const QStringList syllables = {"ba", "Ba", "bä", "ss", "ß",  "ke", "Ke", "ka",
+                                          "ра", "Ра", "ё",  "е",  "ка", "a",  "́"};
+    QRandomGenerator random(seed);
+    const auto word = [&]() -> QString {
+        // One word in eight is null; one in eight is a single syllable, so words repeat.
+        const quint32 shape = random.bounded(8u);
+        if (shape == 0)
+            return {};
+        const int length = shape == 1 ? 1 : 1 + int(random.bounded(7u));
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += syllables.at(int(random.bounded(quint32(syllables.size()))));
+        return text;
+    };
+    TableData table(FieldDefs{{QStringLiteral("Deu"), FieldType::String, kWordWidth},
+                              {QStringLiteral("Rus"), FieldType::String, kWordWidth},
+                              {QStringLiteral("Nr"), FieldType::String, 8}});
+    for (int i = 0; i < n; ++i) {
+        const RecordId id = table.appendRecord();
+        for (int field = 0; field < 2; ++field) {
+            const QString text = word();
+            if (!text.isNull())
+                table.setText(id, field, text);
+        }
+        table.setText(id, 2, QString::number(i));
     }
     return table;
 }

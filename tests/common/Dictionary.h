@@ -32,6 +32,12 @@ TableData dictionary(const WordPairs &pairs, int width = kWordWidth);
 /// A dictionary of n generated pairs "w0000000" / "с0000000", "w0000001" / "с0000001", …
 TableData generatedDictionary(int n);
 
+/// A dictionary of n records (Deu, Rus, Nr) that is hard to sort: words from a few
+/// syllables, so that many agree in their first eight letters, in upper and lower case, with
+/// umlauts, "ß" and "ё", some words repeated and some null; Nr holds the record's number.
+/// The same seed gives the same table.
+TableData tangledDictionary(int n, quint32 seed);
+
 /// Four everyday words, not in German order: Haus, Baum, Katze, Apfel.
 const WordPairs &sampleWords();
 

@@ -18,6 +18,34 @@ QString rejectionOf(const QString &text)
         [&] { filter::compileFilter(text, dictionary({}), filter::FilterOptions{}, "Table1"); });
 }
 
+// The records (their Nr) that a plain walk keeps: every record of the unfiltered view in its
+// order, kept when the condition holds for it, the condition compiled anew for a table of
+// those rows alone.
+QStringList plainWalk(ClientDataSet &set)
+{
+    set.setFiltered(false);
+    const QStringList deu = column(set, 0), rus = column(set, 1), nr = column(set, 2);
+    TableData rows(FieldDefs{set.fieldDef(0), set.fieldDef(1), set.fieldDef(2)});
+    for (int row = 0; row < nr.size(); ++row) {
+        const RecordId id = rows.appendRecord();
+        // The table holds no empty texts: an empty one stands for null.
+        if (!deu[row].isEmpty())
+            rows.setText(id, 0, deu[row]);
+        if (!rus[row].isEmpty())
+            rows.setText(id, 1, rus[row]);
+        rows.setText(id, 2, nr[row]);
+    }
+    const auto condition =
+        filter::compileFilter(set.filter(), rows, filter::FilterOptions{}, "Table1");
+    QStringList kept;
+    for (int row = 0; row < nr.size(); ++row) {
+        if (condition->matches(rows, RecordId(row)))
+            kept << nr[row];
+    }
+    set.setFiltered(true);
+    return kept;
+}
+
 } // namespace
 
 class FilterStateTest : public QObject {
@@ -39,6 +67,8 @@ private slots:
     void insertedRecordOutsideFilterLeavesView();
     void filteredViewKeepsOrder();
     void optionsReapplyOpenFilter();
+    void largeViewFollowsAPlainWalk_data();
+    void largeViewFollowsAPlainWalk();
 };
 
 void FilterStateTest::initTestCase()
@@ -262,6 +292,64 @@ void FilterStateTest::optionsReapplyOpenFilter()
     set.setFilterCaseInsensitive(true);
     set.setFilterPartialCompare(true);
     QCOMPARE(set.recordCount(), 3);
+}
+
+void FilterStateTest::largeViewFollowsAPlainWalk_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("filter");
+    const QStringList filters = {"Deu = 'ba*'", "Rus IS NULL", "Deu > 'k' and Rus <> 'ра'"};
+    for (const QString &text : filters) {
+        QTest::addRow("file order, %s", qPrintable(text)) << QString() << QString() << text;
+        QTest::addRow("indD, %s", qPrintable(text)) << "indD" << QString() << text;
+        QTest::addRow("indR, %s", qPrintable(text)) << "indR" << QString() << text;
+        QTest::addRow("Rus;Deu, %s", qPrintable(text)) << QString() << "Rus;Deu" << text;
+    }
+}
+
+void FilterStateTest::largeViewFollowsAPlainWalk()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, fields);
+    QFETCH(QString, filter);
+    // Enough records for the condition to be evaluated in parts at once where the machine
+    // has more than one processor; the view must be what a walk in its order keeps.
+    ClientDataSet set("Table1");
+    set.addIndex("indD", "Deu");
+    set.addIndex("indR", "Rus");
+    set.openData(tangledDictionary(50000, 11));
+    if (!index.isEmpty())
+        set.setIndexName(index);
+    if (!fields.isEmpty())
+        set.setIndexFieldNames(fields);
+    // The view as it stands must be the walk's, and so must the view built anew when the
+    // walk switches filtering off and on again.
+    const auto followsTheWalk = [&] {
+        const QStringList shown = column(set, 2);
+        QCOMPARE(shown, plainWalk(set));
+        QCOMPARE(column(set, 2), shown);
+    };
+    set.setFilter(filter);
+    set.setFiltered(true);
+    QVERIFY(set.recordCount() > 100);
+    followsTheWalk();
+    if (QTest::currentTestFailed())
+        return;
+
+    // A record moved by its edit, one deleted, one inserted: the view follows each change
+    // on its own.
+    set.setRecNo(set.recordCount() / 2);
+    set.setValue(0, QString("baßßßßßßßa"));
+    set.post();
+    set.setRecNo(3);
+    set.deleteRecord();
+    set.setRecNo(1);
+    set.insert();
+    set.setValue(0, QString("bäbäbäbäbä"));
+    set.setValue(2, QString("new"));
+    set.post();
+    followsTheWalk();
 }
 
 QTEST_GUILESS_MAIN(FilterStateTest)

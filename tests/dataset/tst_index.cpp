@@ -1,10 +1,20 @@
 #include "DictionaryFixture.h"
 #include "dataset/DictionaryCollation.h"
+#include "dataset/PrefixSort.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace sorvane;
 using namespace sorvane::test;
+
+namespace {
+
+// Enough records for an index build and a filter to be split among threads, where the
+// machine has more than one processor.
+constexpr int kLarge = 50000;
+
+} // namespace
 
 class IndexTest : public QObject {
     Q_OBJECT
@@ -12,6 +22,13 @@ private slots:
     void dictionaryOrder_data();
     void dictionaryOrder();
     void buildAgreesWithFullComparison();
+    void prefixSortOrdersByPrefixThenId_data();
+    void prefixSortOrdersByPrefixThenId();
+    void largeBuildAgreesWithFullComparison_data();
+    void largeBuildAgreesWithFullComparison();
+    void largeUniqueBuildFindsTheDuplicate_data();
+    void largeUniqueBuildFindsTheDuplicate();
+    void uniqueBuildNamesTheFirstDuplicate();
     void buildsWhenSelected();
     void indexesAreKeptUpToDate();
     void manyChangesKeepEveryIndexSorted();
@@ -116,6 +133,149 @@ void IndexTest::buildAgreesWithFullComparison()
         QVERIFY(DictionaryCollation::sortPrefix(expected[i - 1]) <=
                 DictionaryCollation::sortPrefix(expected[i]));
     }
+}
+
+void IndexTest::prefixSortOrdersByPrefixThenId_data()
+{
+    QTest::addColumn<int>("count");
+    // The prefix bytes that vary; the others are the same in every entry.
+    QTest::addColumn<quint64>("varying");
+    QTest::newRow("empty") << 0 << ~quint64(0);
+    QTest::newRow("one") << 1 << ~quint64(0);
+    QTest::newRow("small") << 48 << ~quint64(0);
+    QTest::newRow("just too many to compare") << 49 << quint64(0xFF00FF);
+    QTest::newRow("any prefix") << kLarge << ~quint64(0);
+    QTest::newRow("a few prefixes") << kLarge << quint64(0x0300000000000100);
+    QTest::newRow("only the last byte varies") << kLarge << quint64(0xFF);
+    QTest::newRow("all prefixes equal") << kLarge << quint64(0);
+}
+
+void IndexTest::prefixSortOrdersByPrefixThenId()
+{
+    QFETCH(int, count);
+    QFETCH(quint64, varying);
+    QRandomGenerator random(count);
+    auto entries = std::vector<PrefixEntry>(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        entries[std::size_t(i)] = {(random.generate64() & varying) | 0x4100000000000000,
+                                   RecordId(i)};
+    std::shuffle(entries.begin(), entries.end(), random);
+    std::vector<PrefixEntry> expected = entries;
+    std::sort(expected.begin(), expected.end(), [](const PrefixEntry &a, const PrefixEntry &b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : a.id < b.id;
+    });
+    PrefixSort::sort(entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        QCOMPARE(entries[i].prefix, expected[i].prefix);
+        QCOMPARE(entries[i].id, expected[i].id);
+    }
+}
+
+void IndexTest::largeBuildAgreesWithFullComparison_data()
+{
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("Deu") << "Deu" << false;
+    QTest::newRow("Deu descending") << "Deu" << true;
+    QTest::newRow("Rus;Deu") << "Rus;Deu" << false;
+}
+
+void IndexTest::largeBuildAgreesWithFullComparison()
+{
+    QFETCH(QString, fields);
+    QFETCH(bool, descending);
+    ClientDataSet set("Table1");
+    set.addIndex("ind", fields,
+                 descending ? ClientDataSet::Descending : ClientDataSet::NoIndexOptions);
+    set.openData(tangledDictionary(kLarge, 7));
+    // Records inserted amid the file order: the build gets the records out of id order.
+    for (const int row : {kLarge / 2, 10, kLarge - 3}) {
+        set.setRecNo(row);
+        set.insert();
+        set.setValue(0, QString("ba"));
+        set.setValue(2, QString::number(set.recordCount() - 1));
+        set.post();
+    }
+    struct Record {
+        QStringList key;
+        int id;
+    };
+    std::vector<Record> records;
+    const QStringList deu = column(set, 0), rus = column(set, 1), nr = column(set, 2);
+    for (int row = 0; row < nr.size(); ++row) {
+        const QStringList key =
+            fields == "Deu" ? QStringList{deu[row]} : QStringList{rus[row], deu[row]};
+        records.push_back({key, nr[row].toInt()});
+    }
+    // Null (shown empty: the table has no empty texts) first, then dictionary order; ties by id.
+    const auto valueOrder = [](const QStringList &a, const QStringList &b) {
+        for (int i = 0; i < a.size(); ++i) {
+            if (a[i].isEmpty() != b[i].isEmpty())
+                return a[i].isEmpty() ? -1 : 1;
+            if (const int r = DictionaryCollation::compare(a[i], b[i]))
+                return r;
+        }
+        return 0;
+    };
+    std::sort(records.begin(), records.end(), [&](const Record &a, const Record &b) {
+        const int r = valueOrder(a.key, b.key);
+        return r != 0 ? (descending ? r > 0 : r < 0) : a.id < b.id;
+    });
+    QStringList expected;
+    for (const Record &record : records)
+        expected << QString::number(record.id);
+
+    set.setIndexName("ind");
+    QCOMPARE(column(set, 2), expected);
+}
+
+void IndexTest::largeUniqueBuildFindsTheDuplicate_data()
+{
+    QTest::addColumn<bool>("caseInsensitive");
+    QTest::addColumn<QString>("twin");
+    QTest::addColumn<QString>("error");
+    const QString violation("Key violation: index 'indD' cannot be built, two records have Deu ");
+    QTest::newRow("same text") << false << "Zwilling" << violation + "'Zwilling'";
+    QTest::newRow("case counts") << false << "ZWILLING" << QString();
+    QTest::newRow("case ignored") << true << "ZWILLING" << violation + "'ZWILLING'";
+    QTest::newRow("umlaut counts") << true << "Zwílling" << QString();
+}
+
+void IndexTest::largeUniqueBuildFindsTheDuplicate()
+{
+    QFETCH(bool, caseInsensitive);
+    QFETCH(QString, twin);
+    QFETCH(QString, error);
+    // Two records far apart in the file, and in different parts of a split build.
+    TableData table = generatedDictionary(kLarge);
+    table.setText(5, 0, QString("Zwilling"));
+    table.setText(kLarge - 5, 0, twin);
+    ClientDataSet set("Table1");
+    set.addIndex("indD", "Deu",
+                 caseInsensitive ? ClientDataSet::Unique | ClientDataSet::CaseInsensitive
+                                 : ClientDataSet::Unique);
+    set.openData(std::move(table));
+    QCOMPARE(errorOf([&] { set.setIndexName("indD"); }), error);
+    QCOMPARE(set.indexName(), error.isEmpty() ? QString("indD") : QString());
+}
+
+void IndexTest::uniqueBuildNamesTheFirstDuplicate()
+{
+    // Pairs of words that agree in their first eight letters, enough pairs for their order to
+    // be settled in parts at once; two of the pairs are twins, one near each end.
+    const int records = 80000;
+    TableData table(FieldDefs{{"Deu", FieldType::String, 20}});
+    for (int i = 0; i < records; ++i) {
+        const bool twin = i / 2 == 5 || i / 2 == records / 2 - 5;
+        table.setText(table.appendRecord(), 0,
+                      QString("x%1").arg(i / 2, 7, 10, QChar('0')) + (i % 2 && !twin ? "a" : "b"));
+    }
+    ClientDataSet set("Table1");
+    set.addIndex("indD", "Deu", ClientDataSet::Unique);
+    set.openData(std::move(table));
+    QCOMPARE(errorOf([&] { set.setIndexName("indD"); }),
+             QString("Key violation: index 'indD' cannot be built, two records have Deu "
+                     "'x0000005b'"));
 }
 
 void IndexTest::buildsWhenSelected()

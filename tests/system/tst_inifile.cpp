@@ -231,6 +231,52 @@ private slots:
         QCOMPARE(IniFile(path()).readText("START", "CountStart", QString()), QStringLiteral("2"));
     }
 
+    void heldWritesReachTheDiskAtCommit()
+    {
+        put("[START]\r\nCountStart=1\r\n");
+        IniFile ini(path());
+        ini.holdWrites();
+        ini.writeText("START", "CountStart", "2");
+        ini.writeText("TABLE", "WT", "/tmp/a.db");
+        // Read back at once, but not on the disk before the commit.
+        QCOMPARE(ini.readText("TABLE", "WT", QString()), QStringLiteral("/tmp/a.db"));
+        QCOMPARE(content(), QByteArray("[START]\r\nCountStart=1\r\n"));
+        ini.commit();
+        QCOMPARE(content(), QByteArray("[START]\r\nCountStart=2\r\n[TABLE]\r\nWT=/tmp/a.db\r\n"));
+        // After the commit every write reaches the disk at once again.
+        ini.writeText("START", "CountStart", "3");
+        QCOMPARE(IniFile(path()).readText("START", "CountStart", QString()), QStringLiteral("3"));
+    }
+
+    void releaseDropsHeldWrites()
+    {
+        put("[START]\r\nCountStart=1\r\n");
+        IniFile ini(path());
+        ini.holdWrites();
+        ini.writeText("START", "CountStart", "2");
+        ini.release();
+        ini.commit();
+        QCOMPARE(content(), QByteArray("[START]\r\nCountStart=1\r\n"));
+        QCOMPARE(ini.readText("START", "CountStart", QString()), QStringLiteral("1"));
+    }
+
+    void refusedCommitLeavesTheFile()
+    {
+        put("[START]\r\nCountStart=1\r\n");
+        QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner));
+        IniFile ini(path());
+        ini.holdWrites();
+        ini.writeText("START", "CountStart", "2");
+        ini.writeText("START", "LastDate", "x");
+        try {
+            ini.commit();
+            QFAIL("the commit was not refused");
+        } catch (const sorvane::Error &error) {
+            QCOMPARE(error.message(), QStringLiteral("Unable to write to ") + ini.path());
+        }
+        QCOMPARE(content(), QByteArray("[START]\r\nCountStart=1\r\n"));
+    }
+
     void releaseReadsTheFileAgain()
     {
         put("[START]\nCountStart=1\n");

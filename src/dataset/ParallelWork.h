@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace sorvane {
+
+/// Work over a large table split into parts that run at the same time, one per processor
+/// (at most four), so that filtering and sorting a million records does not wait on one core.
+/// A small table stays in one part: a thread costs more than it saves there.
+class ParallelWork {
+public:
+    /// Into how many parts work on `count` records is split; at least one.
+    static unsigned parts(std::size_t count);
+    /// Runs part(0) … part(parts − 1) at the same time, part 0 on the calling thread, and
+    /// returns when all of them are done, passing on a part's failure.
+    static void run(unsigned parts, const std::function<void(unsigned)> &part);
+};
+
+} // namespace sorvane
