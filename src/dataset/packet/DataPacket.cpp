@@ -1,6 +1,8 @@
 #include "dataset/packet/DataPacket.h"
 
 #include "dataset/forms/FormRegistry.h"
+#include "dataset/packet/BinaryPacket.h"
+#include "dataset/packet/XmlPacket.h"
 
 #include <algorithm>
 #include <iterator>
@@ -43,6 +45,14 @@ TableData readPacket(const QByteArray &bytes)
 QByteArray writePacket(const TableData &table, PacketForm form)
 {
     return fileForm(form).write(table, {}).front().bytes;
+}
+
+void writePacket(const TableData &table, PacketForm form, const BlockOutput::Sink &sink)
+{
+    if (form == PacketForm::Xml)
+        XmlPacket::write(table, sink);
+    else
+        BinaryPacket::write(table, sink);
 }
 
 } // namespace sorvane::packet
