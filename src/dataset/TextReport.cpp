@@ -6,6 +6,10 @@
 #include "dataset/packet/Utf8Text.h"
 #include "system/Windows1251.h"
 
+#include <atomic>
+#include <exception>
+#include <sys/mman.h>
+#include <thread>
 #include <vector>
 
 namespace sorvane {
@@ -16,6 +20,44 @@ const QString kSeparator = QStringLiteral("        ");
 const QString kLineEnd = QStringLiteral("\r\n");
 const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
+void adviseHugePages(void *data, std::size_t size)
+{
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (std::uintptr_t(data) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + size) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Runs work(begin, end) over the ids of a large table in two halves at once, one of them on
+// a thread of its own: the machine has a second core for it. Returns when both are done.
+template <typename Work> void inHalves(RecordId ids, Work work)
+{
+    constexpr RecordId kWorthAThread = 1 << 16;
+    if (ids < kWorthAThread) {
+        work(RecordId(0), ids);
+        return;
+    }
+    const RecordId middle = ids / 2;
+    std::exception_ptr failed;
+    std::thread first([&] {
+        try {
+            work(RecordId(0), middle);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    try {
+        work(middle, ids);
+    } catch (...) {
+        first.join();
+        throw;
+    }
+    first.join();
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
 /// Writes the lines of a view in the view's order while reading the table in id order.
 ///
 /// Read in the view's order, a million records are a million jumps through the text arenas,
@@ -25,8 +67,13 @@ const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 class ReportLines {
 public:
     ReportLines(const ClientDataSet &dataSet, const QVector<int> &fields)
-        : m_dataSet(dataSet), m_table(dataSet.data()), m_fields(fields), m_lines(m_table.idCount())
+        : m_dataSet(dataSet), m_table(dataSet.data()), m_fields(fields)
     {
+        // Large pages for what is reached in the view's order: a jump then costs no walk
+        // through the page tables.
+        m_lines.reserve(m_table.idCount());
+        adviseHugePages(m_lines.data(), m_table.idCount() * sizeof(Line));
+        m_lines.resize(m_table.idCount());
     }
 
     QByteArray write(int count)
@@ -36,10 +83,17 @@ public:
         bool narrow = true;
         for (const int field : m_fields)
             narrow = narrow && Windows1251::fits(m_dataSet.fieldDef(field).name);
-        for (RecordId id = 0; id < m_table.idCount(); ++id) {
-            if (m_lines[id].offset == kInView)
-                narrow = measure(id) && narrow;
-        }
+        std::atomic<bool> allFit{true};
+        inHalves(m_table.idCount(), [&](RecordId begin, RecordId end) {
+            bool fit = true;
+            for (RecordId id = begin; id < end; ++id) {
+                if (m_lines[id].offset == kInView)
+                    fit = measure(id) && fit;
+            }
+            if (!fit)
+                allFit = false;
+        });
+        narrow = narrow && allFit;
         // Windows-1251 when every character fits, otherwise the whole file in UTF-8.
         m_narrow = narrow;
         QByteArray header = m_narrow ? QByteArray() : kUtf8Mark;
@@ -54,16 +108,19 @@ public:
             at += m_narrow ? line.units : line.utf8;
         }
         QByteArray bytes(at, Qt::Uninitialized);
-        std::copy(header.cbegin(), header.cend(), bytes.begin());
-        const RecordId ids = m_table.idCount();
-        for (RecordId id = 0; id < ids; ++id) {
-            // The places lines go to are all over the file: each is asked for a few lines
-            // before it is written, so that the writes need not wait for them one by one.
-            if (id + kWriteAhead < ids && m_lines[id + kWriteAhead].offset >= 0)
-                __builtin_prefetch(bytes.constData() + m_lines[id + kWriteAhead].offset, 1);
-            if (m_lines[id].offset >= 0)
-                writeLine(id, bytes.data() + m_lines[id].offset);
-        }
+        adviseHugePages(bytes.data(), std::size_t(at));
+        char *const out = bytes.data();
+        std::copy(header.cbegin(), header.cend(), out);
+        inHalves(m_table.idCount(), [&](RecordId begin, RecordId end) {
+            for (RecordId id = begin; id < end; ++id) {
+                // The places lines go to are all over the file: each is asked for a few lines
+                // before it is written, so that the writes need not wait for them one by one.
+                if (id + kWriteAhead < end && m_lines[id + kWriteAhead].offset >= 0)
+                    __builtin_prefetch(out + m_lines[id + kWriteAhead].offset, 1);
+                if (m_lines[id].offset >= 0)
+                    writeLine(id, out + m_lines[id].offset);
+            }
+        });
         return bytes;
     }
 
