@@ -7,6 +7,7 @@
 #include "system/Windows1251.h"
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <sys/mman.h>
 #include <thread>
@@ -20,6 +21,8 @@ const QString kSeparator = QStringLiteral("        ");
 const QString kLineEnd = QStringLiteral("\r\n");
 const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
+// Asks for 2 MiB pages under the whole pages of a large block not yet touched. Only advice:
+// where the system has none to give, the block stays on small pages.
 void adviseHugePages(void *data, std::size_t size)
 {
     constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;

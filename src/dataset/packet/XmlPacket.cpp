@@ -79,13 +79,19 @@ public:
 
     void write()
     {
-        const FieldDefs &fields = m_table.fields();
         m_out.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                     "<DATAPACKET Version=\"2.0\">\n <METADATA>\n");
-        if (fields.isEmpty())
-            m_out.append("  <FIELDS/>\n");
-        else
-            m_out.append("  <FIELDS>\n");
+                     "<DATAPACKET Version=\"2.0\">\n");
+        metadata();
+        rows();
+        m_out.append("</DATAPACKET>\n");
+        m_out.flush();
+    }
+
+private:
+    void metadata()
+    {
+        const FieldDefs &fields = m_table.fields();
+        m_out.append(fields.isEmpty() ? " <METADATA>\n  <FIELDS/>\n" : " <METADATA>\n  <FIELDS>\n");
         for (const FieldDef &field : fields) {
             m_out.append("   <FIELD");
             attribute("attrname", field.name);
@@ -98,13 +104,19 @@ public:
         if (!fields.isEmpty())
             m_out.append("  </FIELDS>\n");
         m_out.append("  <PARAMS/>\n </METADATA>\n");
-        std::vector<QByteArray> names;
+    }
+
+    void rows()
+    {
+        const FieldDefs &fields = m_table.fields();
+        std::vector<QByteArray> names; // ' Deu="' for each field
         for (const FieldDef &field : fields)
             names.push_back(' ' + field.name.toUtf8() + "=\"");
-        if (m_table.liveCount() == 0)
+        if (m_table.liveCount() == 0) {
             m_out.append(" <ROWDATA/>\n");
-        else
-            m_out.append(" <ROWDATA>\n");
+            return;
+        }
+        m_out.append(" <ROWDATA>\n");
         int record = 0;
         for (RecordId id = 0; id < m_table.idCount(); ++id) {
             if (m_table.isDeleted(id))
@@ -131,13 +143,9 @@ public:
             }
             m_out.append("/>\n");
         }
-        if (record > 0)
-            m_out.append(" </ROWDATA>\n");
-        m_out.append("</DATAPACKET>\n");
-        m_out.flush();
+        m_out.append(" </ROWDATA>\n");
     }
 
-private:
     void attribute(const char *name, const QString &text)
     {
         m_out.append(' ');
