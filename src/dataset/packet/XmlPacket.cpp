@@ -157,8 +157,8 @@ private:
     }
 
     // Writes an attribute value as UTF-8 with & < > " and tabs and line breaks escaped, in
-    // one pass that stops at the first character XML cannot carry: returns its position,
-    // or -1 when the whole value was written.
+    // one pass that stops at the first character XML cannot carry (those XmlCharacters
+    // names): returns its position, or -1 when the whole value was written.
     qsizetype value(QStringView text)
     {
         // The longest form of a unit is "&quot;".
