@@ -9,6 +9,7 @@
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -68,9 +69,6 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
     ClientDataSet set(QStringLiteral("Table1"));
     set.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
     set.addIndex(QStringLiteral("indR"), QStringLiteral("Rus"));
-    const QString writePath = folder + QStringLiteral("/written.db");
-    DataFile::write(writePath, {});
-
     // Write-back: a changed table closed; the counterpart reads every row out to a file.
     {
         const QString outPath = folder + QStringLiteral("/sqlite.txt");
@@ -83,13 +81,16 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
             double target;
         };
         for (const WriteRow &row :
-             {WriteRow{"write-back, binary", binaryPath, writePath, 0.8},
+             {WriteRow{"write-back, binary", binaryPath, folder + QStringLiteral("/written.db"),
+                       0.8},
               WriteRow{"write-back, XML", xmlPath, folder + QStringLiteral("/written.xml"), 1.5}}) {
-            DataFile::write(row.to, {});
+            // The table is written back to the file it was read from, as the program does:
+            // a file that another program changed meanwhile would be copied aside first.
             const auto openChanged = [&] {
-                set.setFileName(row.from);
-                set.open();
+                QFile::remove(row.to);
+                QFile::copy(row.from, row.to);
                 set.setFileName(row.to);
+                set.open();
                 set.setValue(1, QStringLiteral("изменено"));
                 set.post();
             };
@@ -97,9 +98,10 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
                 size.runs, [&] { set.close(); }, openChanged);
             table.add(
                 QLatin1String(row.label), n, ours, sqlite, row.target,
-                QStringLiteral("ours: close a changed table, writing the packet to a new "
-                               "file synced and renamed over the old; SQLite: select all rows "
-                               "and write them as text to a file, flushed and synced"));
+                QStringLiteral("ours: close a changed table, streaming the packet to a new file, "
+                               "synced (file and directory) and renamed over the old; SQLite: "
+                               "select all rows and write them as text (a tab and a line end "
+                               "per row) to a file, flushed and synced (the file)"));
         }
     }
 

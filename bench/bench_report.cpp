@@ -6,7 +6,6 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/TextReport.h"
 #include "system/AtomicFile.h"
-#include "system/TextFile.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -54,7 +53,7 @@ int main(int argc, char *argv[])
         const double sqlite = medianMs(runs, [&] { sqliteReport(db, path); });
         const double ours = medianMs(
             runs,
-            [&] { TextFile::write(path, TextReport::build(set, TextReport::allFields(set))); },
+            [&] { AtomicFile::write(path, TextReport::build(set, TextReport::allFields(set))); },
             [&] { set.setIndexName(QStringLiteral("indD")); });
         table.add(QStringLiteral("report of the whole view"), records, ours, sqlite, 0.5);
     }

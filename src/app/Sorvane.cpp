@@ -5,13 +5,13 @@
 #include "dataset/RecoveryCopy.h"
 #include "dataset/TextReport.h"
 #include "dataset/forms/FormRegistry.h"
+#include "system/AtomicFile.h"
 #include "system/Clock.h"
 #include "system/DateText.h"
 #include "system/FontRules.h"
 #include "system/IniFile.h"
 #include "system/ProgramFiles.h"
 #include "system/RegionalSettings.h"
-#include "system/TextFile.h"
 #include "system/TimeText.h"
 #include "widgets/AnchorPanel.h"
 #include "widgets/Application.h"
@@ -762,9 +762,8 @@ void TSorvane::Button9Click(QObject *)
     const QString path = ProgramFiles::reportPath();
     try {
         BusyCursor busy;
-        const QString text =
-            TextReport::build(*Table1, [this] { return DBGrid1->displayedFields(); });
-        TextFile::write(path, text);
+        AtomicFile::replace(
+            path, TextReport::build(*Table1, [this] { return DBGrid1->displayedFields(); }));
     } catch (...) {
         Application::showMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Ошибка!!!"),
                                  QMessageBox::Critical);

@@ -323,10 +323,14 @@ void ClientDataSet::Private::writeBack()
     // The packet holds the records in id order; after an insertion in the file order the
     // table is written from a copy in that order.
     const std::vector<RecordId> &order = store.fileOrder();
-    const bool inIdOrder = std::is_sorted(order.begin(), order.end());
-    const QByteArray bytes = inIdOrder ? packet::writePacket(table(), form)
-                                       : packet::writePacket(table().copyInOrder(order), form);
-    const QString conflict = DataFile::write(fileName, bytes, &fileVersion);
+    std::optional<TableData> inFileOrder;
+    if (!std::is_sorted(order.begin(), order.end()))
+        inFileOrder = table().copyInOrder(order);
+    const TableData &written = inFileOrder ? *inFileOrder : table();
+    // The packet goes to the file block by block, straight from the table's texts.
+    const QString conflict = DataFile::write(
+        fileName, [&](const BlockOutput::Sink &sink) { packet::writePacket(written, form, sink); },
+        &fileVersion);
     if (!conflict.isEmpty())
         emit q->conflictKept(conflict);
 }

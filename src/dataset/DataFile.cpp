@@ -91,23 +91,34 @@ QByteArray DataFile::read(const QString &path, FileVersion *version)
     return bytes;
 }
 
-QString DataFile::write(const QString &path, const QByteArray &bytes, FileVersion *opened)
+QString DataFile::write(const QString &path, const AtomicFile::Content &content,
+                        FileVersion *opened)
 {
     QString conflict;
-    if (opened && !opened->isNull()) {
+    // Looked at only once the new content is whole, so that a write refused on the way
+    // (a value the form cannot hold) leaves no copy behind, and as late as can be.
+    const auto keepTheirs = [&] {
+        if (!opened || opened->isNull())
+            return;
         const FileVersion onDisk = versionOf(path);
         if (!onDisk.isNull() && onDisk != *opened) {
             conflict = keepConflict(path);
             // Kept once: a write that fails now and is tried again does not copy it anew.
             *opened = onDisk;
         }
-    }
-    AtomicFile::replace(path, bytes, [&] {
-        return RecoveryCopy::keep(path, kRecovered, bytes, RecoveryCopy::directories());
-    });
+    };
+    AtomicFile::replace(
+        path, content,
+        [&] { return RecoveryCopy::keep(path, kRecovered, content, RecoveryCopy::directories()); },
+        keepTheirs);
     if (opened)
         *opened = versionOf(path);
     return conflict;
+}
+
+QString DataFile::write(const QString &path, const QByteArray &bytes, FileVersion *opened)
+{
+    return write(path, AtomicFile::contentOf(bytes), opened);
 }
 
 FileVersion DataFile::versionOf(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -52,15 +54,17 @@ public:
     static QByteArray read(const QString &path, FileVersion *version = nullptr);
 
     /// Replaces the file's content so that a failure leaves the old content whole: a
-    /// temporary file in the same directory is written, synced and renamed over it, with
-    /// the old file's permissions. Where the directory takes no new file but the file
-    /// itself is writable, the new content first goes whole to a recovery copy and the file
-    /// is then rewritten in place.
+    /// temporary file in the same directory is written block by block as content produces
+    /// them, synced and renamed over it, with the old file's permissions. Where the
+    /// directory takes no new file but the file itself is writable, the new content first
+    /// goes whole to a recovery copy and the file is then rewritten in place.
     ///
-    /// When opened names the version that was read and the disk holds another one now,
-    /// that one is first kept beside the file as "<name>.conflict-<time>.<ext>", whose
-    /// path is returned (empty otherwise). opened then names the version written.
-    /// Throws sorvane::Error.
+    /// When opened names the version that was read and the disk holds another one once the
+    /// new content is complete, that one is first kept beside the file as
+    /// "<name>.conflict-<time>.<ext>", whose path is returned (empty otherwise). opened then
+    /// names the version written. Throws sorvane::Error, and what content throws.
+    static QString write(const QString &path, const AtomicFile::Content &content,
+                         FileVersion *opened = nullptr);
     static QString write(const QString &path, const QByteArray &bytes,
                          FileVersion *opened = nullptr);
 

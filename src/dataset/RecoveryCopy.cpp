@@ -4,6 +4,7 @@
 #include "dataset/packet/DataPacket.h"
 #include "system/AtomicFile.h"
 #include "system/Clock.h"
+#include "system/Error.h"
 #include "system/ProgramFiles.h"
 
 #include <QDateTime>
@@ -15,16 +16,6 @@ namespace sorvane {
 namespace {
 
 const QString kRecovered = QStringLiteral("recovered");
-
-// The packet of the table in a form; an empty array when that form cannot hold it.
-QByteArray packetIn(const TableData &table, packet::PacketForm form)
-{
-    try {
-        return packet::writePacket(table, form);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
 
 // A name in the directory that no file has yet: "-2", "-3" … before the suffix where needed.
 QString freePath(const QString &directory, const QString &name)
@@ -45,16 +36,21 @@ QString RecoveryCopy::save(const ClientDataSet &dataSet) noexcept
     try {
         const QString fileName = dataSet.fileName();
         const TableData &table = dataSet.data();
+        const auto packetIn = [&table](packet::PacketForm form) -> AtomicFile::Content {
+            return [&table, form](const BlockOutput::Sink &sink) {
+                packet::writePacket(table, form, sink);
+            };
+        };
         const packet::PacketForm form = packet::formForFileName(fileName);
-        QByteArray bytes = packetIn(table, form);
-        QString suffix;
-        if (bytes.isEmpty() && form != packet::PacketForm::Binary) {
-            bytes = packetIn(table, packet::PacketForm::Binary);
-            suffix = QStringLiteral("db");
+        try {
+            return keep(fileName, kRecovered, packetIn(form), directories());
+        } catch (const Error &) {
+            if (form == packet::PacketForm::Binary)
+                return {};
         }
-        if (bytes.isEmpty())
-            return {};
-        return keep(fileName, kRecovered, bytes, directories(), suffix);
+        // The form of the name cannot hold the table; the binary one holds every table.
+        return keep(fileName, kRecovered, packetIn(packet::PacketForm::Binary), directories(),
+                    QStringLiteral("db"));
     } catch (...) {
         return {};
     }
@@ -63,10 +59,17 @@ QString RecoveryCopy::save(const ClientDataSet &dataSet) noexcept
 QString RecoveryCopy::keep(const QString &fileName, const QString &kind, const QByteArray &bytes,
                            const QStringList &directories, const QString &suffix)
 {
+    return keep(fileName, kind, AtomicFile::contentOf(bytes), directories, suffix);
+}
+
+QString RecoveryCopy::keep(const QString &fileName, const QString &kind,
+                           const AtomicFile::Content &content, const QStringList &directories,
+                           const QString &suffix)
+{
     const QString name = copyName(fileName, kind, Clock::now(), suffix);
     for (const QString &directory : directories) {
         const QString path = freePath(directory, name);
-        if (AtomicFile::write(path, bytes))
+        if (AtomicFile::write(path, content))
             return path;
     }
     return {};

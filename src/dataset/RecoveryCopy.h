@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/AtomicFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -25,6 +27,10 @@ public:
     /// first of the directories that takes it; returns its path, or an empty text.
     static QString keep(const QString &fileName, const QString &kind, const QByteArray &bytes,
                         const QStringList &directories, const QString &suffix = QString());
+    /// The same with content written in blocks; what content throws goes through.
+    static QString keep(const QString &fileName, const QString &kind,
+                        const AtomicFile::Content &content, const QStringList &directories,
+                        const QString &suffix = QString());
 
     /// The name of a copy for a file name: "words.xml", "recovered" and a time give
     /// "words.recovered-20261211-103000.xml"; an empty name gives "dictionary.…db". A suffix

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -21,11 +22,15 @@ namespace {
 // mkstemp() replaces these six characters with letters and digits.
 const QString kTemporarySuffix = QStringLiteral("XXXXXX");
 
-// Writes everything from the file's current offset and syncs it to the disk; false with
-// errno set on failure.
-bool writeAll(int fd, const QByteArray &bytes)
+// What the sink throws when the system refuses a block: the errno of the refusal.
+struct BlockRefused {
+    int error;
+};
+
+// Writes a block from the file's current offset; false with errno set on failure.
+bool writeAll(int fd, QByteArrayView bytes)
 {
-    const char *p = bytes.constData();
+    const char *p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, std::size_t(left));
@@ -37,7 +42,25 @@ bool writeAll(int fd, const QByteArray &bytes)
         p += n;
         left -= n;
     }
-    return ::fsync(fd) == 0;
+    return true;
+}
+
+// Writes the content from the file's current offset and syncs it: 0, with its size in
+// written, or the errno of the refusal.
+int writeContent(int fd, const AtomicFile::Content &content, off_t *written)
+{
+    off_t size = 0;
+    try {
+        content([fd, &size](QByteArrayView block) {
+            if (!writeAll(fd, block))
+                throw BlockRefused{errno};
+            size += off_t(block.size());
+        });
+    } catch (const BlockRefused &refused) {
+        return refused.error;
+    }
+    *written = size;
+    return 0;
 }
 
 void syncDirectory(const QString &directory)
@@ -87,23 +110,24 @@ QStringList abandonedTemporaries(const QFileInfo &target)
 /// One replacement of one file; each step returns 0 or the errno of its failure.
 class Replacement {
 public:
-    Replacement(const QString &path, const QByteArray &bytes) : m_bytes(bytes)
+    Replacement(const QString &path, const AtomicFile::Content &content) : m_content(content)
     {
         const QFileInfo info(path);
         m_target = QFileInfo(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
         m_native = QFile::encodeName(m_target.absoluteFilePath());
     }
 
-    int run(const AtomicFile::SafetyCopy &safetyCopy)
+    int run(const AtomicFile::SafetyCopy &safetyCopy,
+            const AtomicFile::BeforeReplacing &beforeReplacing)
     {
         if (const int error = checkTarget())
             return error;
         const int refused = createTemporary();
         if (refused == 0)
-            return renameTemporary();
+            return renameTemporary(beforeReplacing);
         const bool directoryRefuses = refused == EACCES || refused == EPERM || refused == EROFS;
         if (m_exists && directoryRefuses && safetyCopy)
-            return rewriteInPlace(safetyCopy);
+            return rewriteInPlace(safetyCopy, beforeReplacing);
         return refused;
     }
 
@@ -153,21 +177,27 @@ private:
         return 0;
     }
 
-    int renameTemporary()
+    int renameTemporary(const AtomicFile::BeforeReplacing &beforeReplacing)
     {
-        const auto fail = [this] {
-            const int error = errno;
-            ::unlink(m_temporary.constData());
+        // Whatever ends the replacement before the rename, the temporary file goes.
+        auto removeTemporary = qScopeGuard([this] { ::unlink(m_temporary.constData()); });
+        const auto fail = [] { return errno; };
+        if (::fchmod(m_fd->get(), m_mode) != 0)
+            return fail();
+        off_t written = 0;
+        if (const int error = writeContent(m_fd->get(), m_content, &written))
             return error;
-        };
-        if (::fchmod(m_fd->get(), m_mode) != 0 || !writeAll(m_fd->get(), m_bytes))
+        if (::fsync(m_fd->get()) != 0)
             return fail();
         // The owner is kept where the system allows it (always for one's own files);
         // elsewhere the new file belongs to the writer, which is no reason to refuse.
         if (m_exists)
             (void)!::fchown(m_fd->get(), m_owner, m_group);
+        if (beforeReplacing)
+            beforeReplacing();
         if (::rename(m_temporary.constData(), m_native.constData()) != 0)
             return fail();
+        removeTemporary.dismiss();
         // Closed only now, so that the lock covers the file until it has its name; the
         // bytes are synced already, so closing has nothing left to report.
         m_fd.reset();
@@ -181,21 +211,27 @@ private:
 
     // Writes over the old bytes from the start and then cuts the file to its new length,
     // so that space is only asked for where the new content is longer.
-    int rewriteInPlace(const AtomicFile::SafetyCopy &safetyCopy)
+    int rewriteInPlace(const AtomicFile::SafetyCopy &safetyCopy,
+                       const AtomicFile::BeforeReplacing &beforeReplacing)
     {
         const QString copy = safetyCopy();
         if (copy.isEmpty())
             return EACCES;
+        // Until the first byte of the file is rewritten, the old file is whole and the copy
+        // is not needed; from then on it stays when the rewrite does not end.
+        auto removeCopy = qScopeGuard([&copy] { QFile::remove(copy); });
+        if (beforeReplacing)
+            beforeReplacing();
         FileDescriptor fd(::open(m_native.constData(), O_WRONLY | O_CLOEXEC));
-        if (fd.get() < 0) {
-            const int error = errno;
-            QFile::remove(copy); // the old file is untouched
-            return error;
-        }
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !writeAll(fd.get(), m_bytes) ||
-            ::ftruncate(fd.get(), off_t(m_bytes.size())) != 0 || ::fsync(fd.get()) != 0 ||
-            fd.release() != 0) {
-            const int error = errno;
+        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            return errno;
+        removeCopy.dismiss();
+        off_t written = 0;
+        int error = writeContent(fd.get(), m_content, &written);
+        if (error == 0 &&
+            (::ftruncate(fd.get(), written) != 0 || ::fsync(fd.get()) != 0 || fd.release() != 0))
+            error = errno;
+        if (error != 0) {
             m_keptCopy = copy;
             return error;
         }
@@ -203,7 +239,7 @@ private:
         return 0;
     }
 
-    const QByteArray &m_bytes;
+    const AtomicFile::Content &m_content;
     QFileInfo m_target;
     QByteArray m_native;
     QByteArray m_temporary;
@@ -217,10 +253,11 @@ private:
 
 } // namespace
 
-void AtomicFile::replace(const QString &path, const QByteArray &bytes, const SafetyCopy &safetyCopy)
+void AtomicFile::replace(const QString &path, const Content &content, const SafetyCopy &safetyCopy,
+                         const BeforeReplacing &beforeReplacing)
 {
-    Replacement replacement(path, bytes);
-    const int error = replacement.run(safetyCopy);
+    Replacement replacement(path, content);
+    const int error = replacement.run(safetyCopy, beforeReplacing);
     if (error == 0)
         return;
     QString reason = FileError::systemText(error);
@@ -230,12 +267,30 @@ void AtomicFile::replace(const QString &path, const QByteArray &bytes, const Saf
     throw FileError::cannotCreate(path, reason);
 }
 
-bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *systemText)
+void AtomicFile::replace(const QString &path, const QByteArray &bytes, const SafetyCopy &safetyCopy)
 {
-    const int error = Replacement(path, bytes).run({});
+    replace(path, contentOf(bytes), safetyCopy);
+}
+
+bool AtomicFile::write(const QString &path, const Content &content, QString *systemText)
+{
+    const int error = Replacement(path, content).run({}, {});
     if (error && systemText)
         *systemText = FileError::systemText(error);
     return error == 0;
+}
+
+bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *systemText)
+{
+    return write(path, contentOf(bytes), systemText);
+}
+
+AtomicFile::Content AtomicFile::contentOf(const QByteArray &bytes)
+{
+    return [bytes](const BlockOutput::Sink &sink) {
+        if (!bytes.isEmpty())
+            sink(bytes);
+    };
 }
 
 QStringList AtomicFile::leftovers(const QString &path)

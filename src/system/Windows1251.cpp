@@ -44,15 +44,33 @@ const CodePage &codePage()
 
 std::optional<QByteArray> Windows1251::encode(const QString &text)
 {
-    const CodePage &table = codePage();
     QByteArray bytes(text.size(), Qt::Uninitialized);
-    char *out = bytes.data();
+    if (encodeInto(text, bytes.data()) != text.size())
+        return std::nullopt;
+    return bytes;
+}
+
+bool Windows1251::fits(QStringView text)
+{
+    const CodePage &table = codePage();
     for (const QChar c : text) {
         if (!table.fits[c.unicode()])
-            return std::nullopt;
-        *out++ = char(table.fromUnicode[c.unicode()]);
+            return false;
     }
-    return bytes;
+    return true;
+}
+
+qsizetype Windows1251::encodeInto(QStringView text, char *out)
+{
+    const CodePage &table = codePage();
+    const char16_t *const begin = text.utf16();
+    const char16_t *const end = begin + text.size();
+    for (const char16_t *p = begin; p < end; ++p) {
+        if (!table.fits[*p])
+            return p - begin;
+        *out++ = char(table.fromUnicode[*p]);
+    }
+    return text.size();
 }
 
 QString Windows1251::decode(const QByteArray &bytes)

@@ -9,7 +9,6 @@
 #include "dataset/text/TsvText.h"
 #include "system/ByteSource.h"
 #include "system/Error.h"
-#include "system/TextFile.h"
 #include "tools/DictionaryCheck.h"
 #include "tools/OutputFile.h"
 #include "tools/Progress.h"
@@ -190,8 +189,7 @@ void report(const CommandContext &context)
     const auto dataSet =
         openDictionary(in, context.options.value(QStringLiteral("filter")), context.progress);
     context.progress.writing(out.path());
-    const QString text = TextReport::build(*dataSet, TextReport::allFields(*dataSet));
-    out.write(TextFile::encode(text), context.progress);
+    out.write(TextReport::build(*dataSet, TextReport::allFields(*dataSet)), context.progress);
 }
 
 // --- help texts ------------------------------------------------------------------------

@@ -71,6 +71,10 @@ private slots:
     void xmlUnknownEncodingIsRefused();
     void xmlHandWrittenPacketIsRead();
     void xmlKeepsWhitespaceInAttributes();
+    void xmlWriterEscapesOnlyWhatItMust_data();
+    void xmlWriterEscapesOnlyWhatItMust();
+    void xmlLayoutIsKept_data();
+    void xmlLayoutIsKept();
     void xmlDamagedMarkupIsRefused_data();
     void xmlDamagedMarkupIsRefused();
     void xmlRowsFindTheirFieldsByName();
@@ -403,6 +407,71 @@ QByteArray largeRows(const QByteArray &middle, const QByteArray &last)
 }
 
 } // namespace
+
+void PacketTest::xmlWriterEscapesOnlyWhatItMust_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("attribute");
+    QTest::newRow("markup") << QStringLiteral("a&b<c>d\"e'f")
+                            << QByteArray("a&amp;b&lt;c&gt;d&quot;e'f");
+    QTest::newRow("tab and line breaks")
+        << QStringLiteral("\tx\r\ny\n") << QByteArray("&#9;x&#13;&#10;y&#10;");
+    QTest::newRow("references stay text")
+        << QStringLiteral("&amp; &#10; ]]>") << QByteArray("&amp;amp; &amp;#10; ]]&gt;");
+    QTest::newRow("cyrillic and umlauts")
+        << QStringLiteral("ёлка Straße") << QStringLiteral("ёлка Straße").toUtf8();
+    QTest::newRow("beyond the basic plane")
+        << QStringLiteral("\U0001F600") << QByteArray("\xF0\x9F\x98\x80");
+    // Characters XML carries as they are, even where they look like line breaks or blanks.
+    const QString carried = QString(QChar(0x7F)) + QChar(0x85) + QChar(0xA0) + QChar(0x2028) +
+                            QChar(0xFFFD) + QChar(0xFFFC);
+    QTest::newRow("carried as they are") << carried << carried.toUtf8();
+    // A value longer than one block of output, with something to escape at its end.
+    const QString longText = QString(3 * BlockOutput::kBlockSize / 4, QChar(0x044F)) + u'&';
+    QTest::newRow("longer than a block")
+        << longText << longText.chopped(1).toUtf8() + QByteArray("&amp;");
+}
+
+void PacketTest::xmlWriterEscapesOnlyWhatItMust()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, attribute);
+    const QByteArray xml = writePacket(dictionary({{text, QStringLiteral("x")}}), PacketForm::Xml);
+    QVERIFY2(xml.contains("\n  <ROW Deu=\"" + attribute + "\" Rus=\"x\"/>\n"),
+             xml.left(400).constData());
+    QCOMPARE(readPacket(xml).text(0, 0), QStringView(text));
+}
+
+void PacketTest::xmlLayoutIsKept_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<QByteArray>("written");
+    // Files under version control change only where the dictionary did.
+    QFile sample(QStringLiteral(SORVANE_TEST_DATA "/../../data/sample.xml"));
+    QVERIFY(sample.open(QIODevice::ReadOnly));
+    const QByteArray sampleBytes = sample.readAll();
+    QTest::newRow("the sample dictionary") << sampleBytes << sampleBytes;
+
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                            "<DATAPACKET Version=\"2.0\">\n <METADATA>\n  <FIELDS>\n"
+                            "   <FIELD attrname=\"Deu\" fieldtype=\"string\" WIDTH=\"20\"/>\n"
+                            "   <FIELD attrname=\"Nr\" fieldtype=\"i4\"/>\n"
+                            "  </FIELDS>\n  <PARAMS/>\n </METADATA>\n";
+    const QByteArray fields = "<FIELD attrname=\"Deu\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                              "<FIELD attrname=\"Nr\" fieldtype=\"i4\"/>";
+    QTest::newRow("no records") << handPacket(fields, "") << head + " <ROWDATA/>\n</DATAPACKET>\n";
+    QTest::newRow("nulls and an empty text")
+        << handPacket(fields, "<ROW/><ROW Nr=\"-7\"/><ROW Deu=\"\"/>")
+        << head + " <ROWDATA>\n  <ROW/>\n  <ROW Nr=\"-7\"/>\n  <ROW Deu=\"\"/>\n </ROWDATA>\n"
+                  "</DATAPACKET>\n";
+}
+
+void PacketTest::xmlLayoutIsKept()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(QByteArray, written);
+    QCOMPARE(writePacket(readPacket(packet), PacketForm::Xml), written);
+}
 
 void PacketTest::xmlDamagedMarkupIsRefused_data()
 {

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +112,8 @@ private slots:
     void fileIsNotHeldOpen();
     void damagedFileIsRefusedAndLeftAlone();
     void failedWriteKeepsOldFileAndTable();
+    void failureHalfWayLeavesTheOldFile_data();
+    void failureHalfWayLeavesTheOldFile();
     void vanishedDirectory();
     void directoryIsAFile();
     void lockedFile();
@@ -286,6 +289,64 @@ void WriteBackTest::failedWriteKeepsOldFileAndTable()
     QCOMPARE(QDir(file.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     set.close(); // the limit is gone: now it is written
     QCOMPARE(deuOfFile(file.path).size(), 203);
+}
+
+void WriteBackTest::failureHalfWayLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("unfitLast");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<QString>("message");
+    const QString full = QStringLiteral("Cannot create file \"%1\". File too large");
+    const QString unfit =
+        QStringLiteral("The XML form cannot hold record 100000: its field \"Rus\" holds the "
+                       "character U+0001, which XML cannot carry");
+    QTest::newRow("disk full, binary") << "words.db" << false << false << full;
+    QTest::newRow("disk full, xml") << "words.xml" << false << false << full;
+    QTest::newRow("character XML cannot carry") << "words.xml" << true << false << unfit;
+    QTest::newRow("character XML cannot carry, in place") << "words.xml" << true << true << unfit;
+}
+
+// The packet goes to the disk in blocks: a write that fails after some of them reached the
+// temporary file, or the copy guarding an in-place rewrite, leaves the old file whole, no
+// temporary file and no copy, and keeps no copy of a version another program wrote meanwhile.
+void WriteBackTest::failureHalfWayLeavesTheOldFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, unfitLast);
+    QFETCH(bool, inPlace);
+    QFETCH(QString, message);
+    DictionaryFile file(name, formForFileName(name));
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
+    TableData table = generatedDictionary(100000);
+    if (unfitLast)
+        table.setText(table.idCount() - 1, 1, QStringLiteral("с\x01"));
+    FileVersion opened = DataFile::versionOf(file.path);
+    opened.modifiedNs -= 1; // as if another program had written the file since
+    const FileVersion before = opened;
+    std::optional<FolderPermissions> readOnly;
+    if (inPlace)
+        readOnly.emplace(file.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    {
+        std::optional<FileSizeLimit> full;
+        if (!unfitLast)
+            full.emplace(rlim_t(3 * BlockOutput::kBlockSize / 2));
+        QCOMPARE(errorOf([&] {
+                     DataFile::write(
+                         file.path,
+                         [&](const BlockOutput::Sink &sink) {
+                             writePacket(table, formForFileName(name), sink);
+                         },
+                         &opened);
+                 }),
+                 QString(message).replace(QStringLiteral("%1"), file.path));
+    }
+    readOnly.reset();
+    QCOMPARE(readFile(file.path), file.content);
+    QCOMPARE(QDir(file.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QCOMPARE(QDir(recovery.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(opened == before);
 }
 
 void WriteBackTest::vanishedDirectory()

@@ -273,29 +273,33 @@ void readRecords(ByteCursor &in, TableData &table, quint32 count, const RecordsS
     }
 }
 
-template <typename T> void appendLittleEndian(QByteArray &out, T value)
+template <typename T> void appendLittleEndian(BlockOutput &out, T value)
 {
-    char bytes[sizeof(T)];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, qsizetype(sizeof(T)));
+    char *p = out.room(qsizetype(sizeof(T)));
+    qToLittleEndian(value, p);
+    out.keep(p + sizeof(T));
 }
 
-void appendText(QByteArray &out, QStringView text)
+// A text's length and its UTF-8, converted straight from the field's characters.
+void appendText(BlockOutput &out, QStringView text, char flag = 0)
 {
-    const qsizetype lengthAt = out.size();
-    appendLittleEndian<quint32>(out, 0);
-    Utf8Text::append(out, text, Utf8Text::Surrogates::Kept);
-    qToLittleEndian(quint32(out.size() - lengthAt - 4), out.data() + lengthAt);
+    char *p = out.room(1 + 4 + 3 * text.size());
+    const qsizetype flagSize = flag ? 1 : 0;
+    if (flag)
+        *p = flag;
+    char *bytes = p + flagSize + 4;
+    char *end = Utf8Text::encode(text, bytes, Utf8Text::Surrogates::Kept);
+    qToLittleEndian(quint32(end - bytes), p + flagSize);
+    out.keep(end);
 }
 
-// Writes one non-null value; false when the value cannot be held (an invalid date), which
-// the caller writes as null.
-bool appendValue(QByteArray &out, const TableData &table, RecordId id, int field)
+// Writes one non-null value after its flag; false, writing nothing, when the value cannot
+// be held (an invalid date), which the caller writes as null.
+bool appendValue(BlockOutput &out, const TableData &table, RecordId id, int field)
 {
     const FieldType type = table.fields()[field].type;
     if (type == FieldType::String) {
-        out.append(char(1));
-        appendText(out, table.text(id, field));
+        appendText(out, table.text(id, field), char(1));
         return true;
     }
     const QVariant value = table.value(id, field);
@@ -382,8 +386,19 @@ TableData BinaryPacket::read(QByteArrayView bytes)
 
 QByteArray BinaryPacket::write(const TableData &table)
 {
-    QByteArray out;
-    out.append(kMagic, sizeof kMagic);
+    return BlockOutput::collect([&table](const BlockOutput::Sink &sink) { write(table, sink); });
+}
+
+void BinaryPacket::write(const TableData &table, const BlockOutput::Sink &sink)
+{
+    // The checksum follows the blocks on their way to the sink.
+    quint32 crc = quint32(crc32_z(0, nullptr, 0));
+    BlockOutput out([&](QByteArrayView block) {
+        crc = quint32(
+            crc32_z(crc, reinterpret_cast<const Bytef *>(block.data()), std::size_t(block.size())));
+        sink(block);
+    });
+    out.append(QByteArrayView(kMagic, sizeof kMagic));
     appendLittleEndian<quint32>(out, kVersion);
     appendLittleEndian<quint32>(out, quint32(table.fieldCount()));
     for (const FieldDef &field : table.fields()) {
@@ -400,8 +415,10 @@ QByteArray BinaryPacket::write(const TableData &table)
                 out.append(char(0));
         }
     }
-    appendLittleEndian<quint32>(out, crcOf(out));
-    return out;
+    out.flush();
+    char trailer[kCrcSize];
+    qToLittleEndian(crc, trailer);
+    sink(QByteArrayView(trailer, kCrcSize));
 }
 
 } // namespace sorvane::packet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/TableData.h"
+#include "system/BlockOutput.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -34,6 +35,8 @@ public:
     /// Throws DamagedPacketError for anything but a whole, intact packet.
     static TableData read(QByteArrayView bytes);
     static QByteArray write(const TableData &table);
+    /// Writes the packet in blocks to sink, the checksum computed on the way.
+    static void write(const TableData &table, const BlockOutput::Sink &sink);
 };
 
 } // namespace sorvane::packet

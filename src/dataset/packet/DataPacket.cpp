@@ -1,6 +1,8 @@
 #include "dataset/packet/DataPacket.h"
 
 #include "dataset/forms/FormRegistry.h"
+#include "dataset/packet/BinaryPacket.h"
+#include "dataset/packet/XmlPacket.h"
 #include "system/MemoryBytes.h"
 
 #include <algorithm>
@@ -50,6 +52,14 @@ TableData readPacket(const ByteSource &source)
 QByteArray writePacket(const TableData &table, PacketForm form)
 {
     return fileForm(form).write(table, {}).front().bytes;
+}
+
+void writePacket(const TableData &table, PacketForm form, const BlockOutput::Sink &sink)
+{
+    if (form == PacketForm::Xml)
+        XmlPacket::write(table, sink);
+    else
+        BinaryPacket::write(table, sink);
 }
 
 } // namespace sorvane::packet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/TableData.h"
+#include "system/BlockOutput.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,5 +31,7 @@ PacketForm detectForm(const QByteArray &bytes);
 
 /// Writes the live (not deleted) records in id order.
 QByteArray writePacket(const TableData &table, PacketForm form);
+/// The same in blocks to a sink, so that a large table is written without a copy of it all.
+void writePacket(const TableData &table, PacketForm form, const BlockOutput::Sink &sink);
 
 } // namespace sorvane::packet

@@ -136,18 +136,44 @@ qsizetype Utf8Text::firstInvalid(QByteArrayView bytes, Surrogates surrogates)
 
 void Utf8Text::append(QByteArray &out, QStringView text, Surrogates surrogates)
 {
-    const char32_t loneSurrogate = surrogates == Surrogates::Kept ? 0 : 0xFFFD;
-    // Room for the worst case (three bytes per unit) first, so the loop writes through a
+    // Room for the worst case (three bytes per unit) first, so that encode() writes through a
     // plain pointer; the array keeps its capacity when cut back to what was written.
     const qsizetype start = out.size();
     out.resize(start + 3 * text.size());
-    auto *o = reinterpret_cast<unsigned char *>(out.data() + start);
+    const char *end = encode(text, out.data() + start, surrogates);
+    out.truncate(end - out.constData());
+}
+
+std::size_t Utf8Text::utf8Length(QStringView text)
+{
+    std::size_t bytes = 0;
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80)
+            bytes += 1;
+        else if (c < 0x800)
+            bytes += 2;
+        else if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+            bytes += 4;
+            ++p;
+        } else { // a lone surrogate, whichever way it is written, takes three bytes too
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+char *Utf8Text::encode(QStringView text, char *out, Surrogates surrogates)
+{
+    const char32_t loneSurrogate = surrogates == Surrogates::Kept ? 0 : 0xFFFD;
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p < end) {
         char32_t cp = *p++;
         if (cp < 0x80) {
-            *o++ = static_cast<unsigned char>(cp);
+            *out++ = char(cp);
             continue;
         }
         if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -156,20 +182,10 @@ void Utf8Text::append(QByteArray &out, QStringView text, Surrogates surrogates)
             else if (loneSurrogate)
                 cp = loneSurrogate;
         }
-        if (cp < 0x800) {
-            *o++ = static_cast<unsigned char>(0xC0 | (cp >> 6));
-        } else if (cp < 0x10000) {
-            *o++ = static_cast<unsigned char>(0xE0 | (cp >> 12));
-            *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-        } else {
-            // Two units became four bytes: still within the room made for them.
-            *o++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
-            *o++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-            *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-        }
-        *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        // Two units that became four bytes stay within the room made for them.
+        out = encodeCodePoint(cp, out);
     }
-    out.truncate(o - reinterpret_cast<unsigned char *>(out.data()));
+    return out;
 }
 
 } // namespace sorvane::packet

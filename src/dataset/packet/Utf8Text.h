@@ -42,6 +42,32 @@ public:
     /// Appends the text as UTF-8; a lone surrogate becomes U+FFFD unless surrogates are Kept.
     static void append(QByteArray &out, QStringView text,
                        Surrogates surrogates = Surrogates::Refused);
+    /// The number of bytes encode() writes for the text.
+    static std::size_t utf8Length(QStringView text);
+    /// Writes the text as append() does to out, which has room for three bytes per unit;
+    /// returns the end of what was written.
+    static char *encode(QStringView text, char *out, Surrogates surrogates = Surrogates::Refused);
+    /// Writes one character (a surrogate pair already joined) of at most four bytes.
+    static char *encodeCodePoint(char32_t cp, char *out)
+    {
+        auto *o = reinterpret_cast<unsigned char *>(out);
+        if (cp < 0x80) {
+            *o++ = static_cast<unsigned char>(cp);
+            return reinterpret_cast<char *>(o);
+        }
+        if (cp < 0x800) {
+            *o++ = static_cast<unsigned char>(0xC0 | (cp >> 6));
+        } else if (cp < 0x10000) {
+            *o++ = static_cast<unsigned char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        } else {
+            *o++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            *o++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        return reinterpret_cast<char *>(o);
+    }
 };
 
 } // namespace sorvane::packet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/TableData.h"
+#include "system/BlockOutput.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -39,6 +40,9 @@ public:
     static TableData read(const ByteSource &source);
     /// Throws sorvane::Error when a field name or a value cannot be held by XML.
     static QByteArray write(const TableData &table);
+    /// Writes the packet in blocks to sink. A value XML cannot hold is found on the way and
+    /// thrown; blocks before it may have reached the sink, so a file being written is discarded.
+    static void write(const TableData &table, const BlockOutput::Sink &sink);
 };
 
 } // namespace sorvane::packet
