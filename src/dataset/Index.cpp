@@ -32,10 +32,8 @@ void Index::build(const TableData &table, const std::vector<RecordId> &records,
     // Sorting (prefix, id) pairs reads each text once, in id order, which is the order of
     // the arenas; the texts are read again only where the first eight letters tie.
     std::vector<PrefixEntry> entries(records.size());
-    const unsigned parts = ParallelWork::parts(records.size());
-    ParallelWork::run(parts, [&](unsigned part) {
-        const std::size_t to = records.size() * (part + 1) / parts;
-        for (std::size_t i = records.size() * part / parts; i < to; ++i)
+    ParallelWork::overRange(records.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
             entries[i] = {prefix(table, records[i]), records[i]};
     });
     PrefixSort::sort(entries);

@@ -36,4 +36,16 @@ void ParallelWork::run(unsigned parts, const std::function<void(unsigned)> &part
         other.get();
 }
 
+void ParallelWork::overRange(std::size_t count,
+                             const std::function<void(std::size_t, std::size_t)> &work,
+                             std::size_t grain)
+{
+    const unsigned n = parts(count);
+    const std::size_t units = (count + grain - 1) / grain;
+    run(n, [&](unsigned part) {
+        work(std::min(count, units * part / n * grain),
+             std::min(count, units * (part + 1) / n * grain));
+    });
+}
+
 } // namespace sorvane

@@ -1,6 +1,7 @@
 #include "dataset/TextReport.h"
 
 #include "dataset/ClientDataSet.h"
+#include "dataset/ParallelWork.h"
 #include "dataset/TableData.h"
 #include "dataset/ValueSearch.h"
 #include "dataset/packet/Utf8Text.h"
@@ -8,9 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <sys/mman.h>
-#include <thread>
 #include <vector>
 
 namespace sorvane {
@@ -32,33 +31,11 @@ void adviseHugePages(void *data, std::size_t size)
         ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// Runs work(begin, end) over the ids of a large table in two halves at once, one of them on
-// a thread of its own: the machine has a second core for it. Returns when both are done.
-template <typename Work> void inHalves(RecordId ids, Work work)
+// Runs work(begin, end) over the ids of a table in parts at once.
+template <typename Work> void inParts(RecordId ids, Work work)
 {
-    constexpr RecordId kWorthAThread = 1 << 16;
-    if (ids < kWorthAThread) {
-        work(RecordId(0), ids);
-        return;
-    }
-    const RecordId middle = ids / 2;
-    std::exception_ptr failed;
-    std::thread first([&] {
-        try {
-            work(RecordId(0), middle);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    });
-    try {
-        work(middle, ids);
-    } catch (...) {
-        first.join();
-        throw;
-    }
-    first.join();
-    if (failed)
-        std::rethrow_exception(failed);
+    ParallelWork::overRange(
+        ids, [&](std::size_t begin, std::size_t end) { work(RecordId(begin), RecordId(end)); });
 }
 
 /// Writes the lines of a view in the view's order while reading the table in id order.
@@ -87,7 +64,7 @@ public:
         for (const int field : m_fields)
             narrow = narrow && Windows1251::fits(m_dataSet.fieldDef(field).name);
         std::atomic<bool> allFit{true};
-        inHalves(m_table.idCount(), [&](RecordId begin, RecordId end) {
+        inParts(m_table.idCount(), [&](RecordId begin, RecordId end) {
             bool fit = true;
             for (RecordId id = begin; id < end; ++id) {
                 if (m_lines[id].offset == kInView)
@@ -114,7 +91,7 @@ public:
         adviseHugePages(bytes.data(), std::size_t(at));
         char *const out = bytes.data();
         std::copy(header.cbegin(), header.cend(), out);
-        inHalves(m_table.idCount(), [&](RecordId begin, RecordId end) {
+        inParts(m_table.idCount(), [&](RecordId begin, RecordId end) {
             for (RecordId id = begin; id < end; ++id) {
                 // The places lines go to are all over the file: each is asked for a few lines
                 // before it is written, so that the writes need not wait for them one by one.

@@ -12,14 +12,12 @@ MatchingRecords::MatchingRecords(const FilterCondition &condition, const TableDa
 {
     // A condition holds no state that evaluation changes, so its parts may run at once; each
     // writes whole words of its own.
-    const std::size_t words = m_words.size();
-    const unsigned parts = ParallelWork::parts(table.idCount());
-    ParallelWork::run(parts, [&](unsigned part) {
-        const std::size_t from = words * part / parts;
-        const std::size_t to = words * (part + 1) / parts;
-        evaluate(condition, table, RecordId(from * 64),
-                 RecordId(std::min<std::size_t>(to * 64, table.idCount())));
-    });
+    ParallelWork::overRange(
+        table.idCount(),
+        [&](std::size_t from, std::size_t to) {
+            evaluate(condition, table, RecordId(from), RecordId(to));
+        },
+        64);
 }
 
 void MatchingRecords::evaluate(const FilterCondition &condition, const TableData &table,

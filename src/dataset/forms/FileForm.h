@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/TableData.h"
+#include "system/BlockOutput.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -73,6 +74,9 @@ struct FileForm {
     /// The table from the main file read piece by piece, so that its bytes and the table
     /// are not held at once; nullptr for a form whose reader takes all bytes.
     TableData (*readPieces)(const ByteSource &source) = nullptr;
+    /// The main file written block by block through a sink, so that its bytes are never all
+    /// held at once; nullptr for a form whose writer gives its files whole.
+    void (*writePieces)(const TableData &table, const BlockOutput::Sink &sink) = nullptr;
 
     /// The path without this form's main suffix, where it has it: the base the files beside
     /// it are named from.

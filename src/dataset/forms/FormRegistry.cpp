@@ -27,6 +27,11 @@ template <typename Form> TableData readPieces(const ByteSource &source)
     return Form::read(source);
 }
 
+template <typename Form> void writePieces(const TableData &table, const BlockOutput::Sink &sink)
+{
+    Form::write(table, sink);
+}
+
 template <typename Form> FormFiles writeOne(const TableData &table, const ViewerOptions &)
 {
     return {{QString(), Form::write(table)}};
@@ -75,7 +80,10 @@ const std::vector<FileForm> &FormRegistry::forms()
          Kind::DataPacket,
          packet::BinaryPacket::hasMagic,
          readOne<packet::BinaryPacket>,
-         writeOne<packet::BinaryPacket>},
+         writeOne<packet::BinaryPacket>,
+         nullptr,
+         nullptr,
+         writePieces<packet::BinaryPacket>},
         {QStringLiteral("xml"),
          {QStringLiteral("xml")},
          Kind::DataPacket,
@@ -83,7 +91,8 @@ const std::vector<FileForm> &FormRegistry::forms()
          readOne<packet::XmlPacket>,
          writeOne<packet::XmlPacket>,
          nullptr,
-         readPieces<packet::XmlPacket>},
+         readPieces<packet::XmlPacket>,
+         writePieces<packet::XmlPacket>},
         {QStringLiteral("stardict"),
          {QLatin1String(StarDictDictionary::kSuffix)},
          Kind::ViewerDictionary,

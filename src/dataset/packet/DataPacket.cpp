@@ -1,8 +1,6 @@
 #include "dataset/packet/DataPacket.h"
 
 #include "dataset/forms/FormRegistry.h"
-#include "dataset/packet/BinaryPacket.h"
-#include "dataset/packet/XmlPacket.h"
 #include "system/MemoryBytes.h"
 
 #include <algorithm>
@@ -56,10 +54,7 @@ QByteArray writePacket(const TableData &table, PacketForm form)
 
 void writePacket(const TableData &table, PacketForm form, const BlockOutput::Sink &sink)
 {
-    if (form == PacketForm::Xml)
-        XmlPacket::write(table, sink);
-    else
-        BinaryPacket::write(table, sink);
+    fileForm(form).writePieces(table, sink);
 }
 
 } // namespace sorvane::packet
