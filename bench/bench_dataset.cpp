@@ -5,7 +5,7 @@
 #include "common/SqliteDictionary.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataFile.h"
-#include "dataset/packet/DataPacket.h"
+#include "dataset/forms/packet/DataPacket.h"
 
 #include <QCollator>
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "common/DictionaryGenerator.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/TextReport.h"
-#include "dataset/packet/DataPacket.h"
+#include "dataset/forms/packet/DataPacket.h"
 #include "system/AtomicFile.h"
 #include "system/ProgramFiles.h"
 #include "system/TextFile.h"

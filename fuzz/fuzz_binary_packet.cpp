@@ -1,6 +1,6 @@
 // Any bytes given to the binary packet reader end in a table or one sorvane::Error.
 
-#include "dataset/packet/BinaryPacket.h"
+#include "dataset/forms/packet/BinaryPacket.h"
 #include "system/Error.h"
 
 #include <QtEndian>

@@ -1,8 +1,8 @@
 // Any bytes given to the TSV and CSV readers end in a table or one sorvane::Error, and what
 // they read is written back the same way.
 
-#include "dataset/text/CsvText.h"
-#include "dataset/text/TsvText.h"
+#include "dataset/forms/text/CsvText.h"
+#include "dataset/forms/text/TsvText.h"
 #include "system/Error.h"
 
 #include <cstddef>

@@ -3,9 +3,9 @@
 // in small pieces by two, each taking half. (expat may name a fault of the markup otherwise
 // when it gets the bytes in other pieces, so the texts are not compared.)
 
-#include "dataset/packet/DataPacket.h"
-#include "dataset/packet/XmlPacket.h"
-#include "dataset/packet/XmlPacketReader.h"
+#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/packet/XmlPacket.h"
+#include "dataset/forms/packet/XmlPacketReader.h"
 #include "system/Error.h"
 #include "system/MemoryBytes.h"
 

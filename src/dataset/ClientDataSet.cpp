@@ -9,8 +9,8 @@
 #include "dataset/ValueSearch.h"
 #include "dataset/filter/FilterCondition.h"
 #include "dataset/filter/MatchingRecords.h"
-#include "dataset/packet/DataPacket.h"
-#include "dataset/packet/XmlCharacters.h"
+#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/packet/XmlCharacters.h"
 
 #include <QLocale>
 #include <QScopeGuard>

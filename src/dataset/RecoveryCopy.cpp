@@ -1,7 +1,7 @@
 #include "dataset/RecoveryCopy.h"
 
 #include "dataset/ClientDataSet.h"
-#include "dataset/packet/DataPacket.h"
+#include "dataset/forms/packet/DataPacket.h"
 #include "system/AtomicFile.h"
 #include "system/Clock.h"
 #include "system/Error.h"

@@ -4,7 +4,7 @@
 #include "dataset/ParallelWork.h"
 #include "dataset/TableData.h"
 #include "dataset/ValueSearch.h"
-#include "dataset/packet/Utf8Text.h"
+#include "dataset/forms/packet/Utf8Text.h"
 #include "system/Windows1251.h"
 
 #include <atomic>

@@ -11,8 +11,8 @@ namespace sorvane {
 
 /// Replaces a file's content whole: the bytes go to a hidden temporary file in the same
 /// directory (".name.XXXXXX"), block by block as their writer produces them, are synced to
-/// the disk and then renamed over the old file,
-/// which keeps its permissions and, where the system allows, its owner; a link is followed.
+/// the disk and then renamed over the old file, which keeps its permissions and, where the
+/// system allows, its owner; a link is followed.
 /// A crash or a refusal at any point leaves the old file as it was, and temporary files
 /// that an interrupted replacement left behind are removed by the next one that succeeds.
 /// Only a regular file is replaced. A file or directory whose permission bits grant no

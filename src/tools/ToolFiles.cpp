@@ -3,7 +3,7 @@
 #include "dataset/DataFile.h"
 #include "dataset/DataSetError.h"
 #include "dataset/FileBytes.h"
-#include "dataset/packet/DataPacket.h"
+#include "dataset/forms/packet/DataPacket.h"
 #include "system/FileError.h"
 #include "system/MemoryBytes.h"
 #include "tools/StandardStreams.h"

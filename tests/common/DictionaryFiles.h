@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Dictionary.h"
-#include "dataset/packet/DataPacket.h"
+#include "dataset/forms/packet/DataPacket.h"
 
 #include <QByteArray>
 #include <QString>

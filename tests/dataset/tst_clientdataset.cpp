@@ -1,6 +1,6 @@
 #include "DictionaryFixture.h"
 
-#include "dataset/packet/DataPacket.h"
+#include "dataset/forms/packet/DataPacket.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 #include "common/DictionaryFiles.h"
 #include "dataset/DataFile.h"
 #include "dataset/FileBytes.h"
-#include "dataset/packet/DataPacket.h"
-#include "dataset/packet/ValueText.h"
+#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/packet/ValueText.h"
 #include "system/Error.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
-#include "dataset/text/CsvText.h"
-#include "dataset/text/TsvText.h"
+#include "dataset/forms/text/CsvText.h"
+#include "dataset/forms/text/TsvText.h"
 #include "system/Error.h"
 
 #include <QTest>

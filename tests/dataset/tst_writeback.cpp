@@ -1,8 +1,8 @@
 #include "DictionaryFixture.h"
 #include "common/FileSizeLimit.h"
 #include "dataset/DataFile.h"
-#include "dataset/packet/DataPacket.h"
-#include "dataset/packet/ValueText.h"
+#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/packet/ValueText.h"
 #include "system/AtomicFile.h"
 #include "system/ProgramFiles.h"
 

@@ -1,6 +1,6 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/TableData.h"
-#include "dataset/packet/DataPacket.h"
+#include "dataset/forms/packet/DataPacket.h"
 #include "system/AtomicFile.h"
 #include "system/Error.h"
 #include "system/ProgramFiles.h"

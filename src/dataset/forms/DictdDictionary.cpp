@@ -2,7 +2,7 @@
 
 #include "dataset/forms/Dictzip.h"
 #include "dataset/forms/ViewerArticles.h"
-#include "dataset/text/TextTableBuilder.h"
+#include "dataset/forms/text/TextTableBuilder.h"
 #include "system/Error.h"
 
 #include <QRegularExpression>

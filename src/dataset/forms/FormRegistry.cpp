@@ -2,11 +2,11 @@
 
 #include "dataset/forms/DictdDictionary.h"
 #include "dataset/forms/StarDictDictionary.h"
-#include "dataset/packet/BinaryPacket.h"
-#include "dataset/packet/DamagedPacketError.h"
-#include "dataset/packet/XmlPacket.h"
-#include "dataset/text/CsvText.h"
-#include "dataset/text/TsvText.h"
+#include "dataset/forms/packet/BinaryPacket.h"
+#include "dataset/forms/packet/DamagedPacketError.h"
+#include "dataset/forms/packet/XmlPacket.h"
+#include "dataset/forms/text/CsvText.h"
+#include "dataset/forms/text/TsvText.h"
 #include "system/ByteSource.h"
 #include "system/Error.h"
 

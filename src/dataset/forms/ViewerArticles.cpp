@@ -1,7 +1,7 @@
 #include "dataset/forms/ViewerArticles.h"
 
-#include "dataset/packet/ValueText.h"
-#include "dataset/text/TextTableBuilder.h"
+#include "dataset/forms/packet/ValueText.h"
+#include "dataset/forms/text/TextTableBuilder.h"
 #include "system/Error.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "dataset/packet/DataPacket.h"
+#include "dataset/forms/packet/DataPacket.h"
 
 #include "dataset/forms/FormRegistry.h"
 #include "system/MemoryBytes.h"

@@ -1,6 +1,6 @@
-#include "dataset/text/TextTableReader.h"
+#include "dataset/forms/text/TextTableReader.h"
 
-#include "dataset/text/TextTableBuilder.h"
+#include "dataset/forms/text/TextTableBuilder.h"
 #include "system/Error.h"
 
 namespace sorvane::text {

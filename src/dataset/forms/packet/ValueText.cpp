@@ -1,4 +1,4 @@
-#include "dataset/packet/ValueText.h"
+#include "dataset/forms/packet/ValueText.h"
 
 #include "system/Error.h"
 

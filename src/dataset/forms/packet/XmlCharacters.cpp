@@ -1,4 +1,4 @@
-#include "dataset/packet/XmlCharacters.h"
+#include "dataset/forms/packet/XmlCharacters.h"
 
 namespace sorvane::packet {
 

@@ -1,10 +1,10 @@
-#include "dataset/text/CsvText.h"
+#include "dataset/forms/text/CsvText.h"
 
-#include "dataset/text/TextTableWriter.h"
+#include "dataset/forms/text/TextTableWriter.h"
 
-#include "dataset/packet/Utf8Text.h"
-#include "dataset/packet/ValueText.h"
-#include "dataset/text/TextTableReader.h"
+#include "dataset/forms/packet/Utf8Text.h"
+#include "dataset/forms/packet/ValueText.h"
+#include "dataset/forms/text/TextTableReader.h"
 
 namespace sorvane::text {
 

@@ -1,10 +1,10 @@
-#include "dataset/packet/XmlPacket.h"
+#include "dataset/forms/packet/XmlPacket.h"
 
-#include "dataset/packet/DamagedPacketError.h"
-#include "dataset/packet/Utf8Text.h"
-#include "dataset/packet/ValueText.h"
-#include "dataset/packet/XmlCharacters.h"
-#include "dataset/packet/XmlPacketReader.h"
+#include "dataset/forms/packet/DamagedPacketError.h"
+#include "dataset/forms/packet/Utf8Text.h"
+#include "dataset/forms/packet/ValueText.h"
+#include "dataset/forms/packet/XmlCharacters.h"
+#include "dataset/forms/packet/XmlPacketReader.h"
 #include "system/MemoryBytes.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "dataset/packet/Utf8Text.h"
+#include "dataset/forms/packet/Utf8Text.h"
 
 #include <cstdint>
 #include <cstring>

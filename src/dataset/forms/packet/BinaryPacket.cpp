@@ -1,7 +1,7 @@
-#include "dataset/packet/BinaryPacket.h"
+#include "dataset/forms/packet/BinaryPacket.h"
 
-#include "dataset/packet/DamagedPacketError.h"
-#include "dataset/packet/Utf8Text.h"
+#include "dataset/forms/packet/DamagedPacketError.h"
+#include "dataset/forms/packet/Utf8Text.h"
 
 #include <QDate>
 #include <QDateTime>

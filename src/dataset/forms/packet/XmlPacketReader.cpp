@@ -1,8 +1,8 @@
-#include "dataset/packet/XmlPacketReader.h"
+#include "dataset/forms/packet/XmlPacketReader.h"
 
-#include "dataset/packet/DamagedPacketError.h"
-#include "dataset/packet/Utf8Text.h"
-#include "dataset/packet/ValueText.h"
+#include "dataset/forms/packet/DamagedPacketError.h"
+#include "dataset/forms/packet/Utf8Text.h"
+#include "dataset/forms/packet/ValueText.h"
 #include "system/MemoryBytes.h"
 #include "system/Windows1251.h"
 

@@ -1,6 +1,6 @@
-#include "dataset/text/TextTableWriter.h"
+#include "dataset/forms/text/TextTableWriter.h"
 
-#include "dataset/packet/ValueText.h"
+#include "dataset/forms/packet/ValueText.h"
 
 namespace sorvane::text {
 

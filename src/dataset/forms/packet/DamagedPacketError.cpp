@@ -1,4 +1,4 @@
-#include "dataset/packet/DamagedPacketError.h"
+#include "dataset/forms/packet/DamagedPacketError.h"
 
 namespace sorvane::packet {
 

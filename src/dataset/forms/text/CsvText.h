@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dataset/TableData.h"
-#include "dataset/text/TextDialect.h"
+#include "dataset/forms/text/TextDialect.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "dataset/text/TextTableBuilder.h"
+#include "dataset/forms/text/TextTableBuilder.h"
 
-#include "dataset/packet/Utf8Text.h"
+#include "dataset/forms/packet/Utf8Text.h"
 #include "system/Error.h"
 
 #include <algorithm>
