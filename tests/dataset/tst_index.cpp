@@ -166,7 +166,8 @@ void IndexTest::prefixSortOrdersByPrefixThenId()
     });
     PrefixSort::sort(entries);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        QCOMPARE(entries[i].prefix, expected[i].prefix);
+        // Copied out: the packed entry's prefix is not aligned for a reference to bind to.
+        QCOMPARE(quint64(entries[i].prefix), quint64(expected[i].prefix));
         QCOMPARE(entries[i].id, expected[i].id);
     }
 }
