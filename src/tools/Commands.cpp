@@ -173,9 +173,11 @@ void filter(const CommandContext &context)
     if (context.options.isSet(QStringLiteral("count"))) {
         out = QByteArray::number(dataSet->recordCount()) + '\n';
     } else {
-        text::TsvText::appendHeader(out, dataSet->data().fields());
+        const text::TextDialect &tsv = text::TsvText::dialect();
+        text::TextTableWriter::appendHeader(out, dataSet->data().fields(), tsv);
         for (int row = 0; row < dataSet->recordCount(); ++row)
-            text::TsvText::appendRecord(out, dataSet->data(), dataSet->recordIdAt(row));
+            text::TextTableWriter::appendRecord(out, dataSet->data(), dataSet->recordIdAt(row),
+                                                tsv);
     }
     context.progress.clear();
     StandardStreams::writeOutput(out);

@@ -144,14 +144,4 @@ QByteArray CsvText::write(const TableData &table)
     return TextTableWriter::write(table, kDialect);
 }
 
-void CsvText::appendHeader(QByteArray &out, const FieldDefs &fields)
-{
-    TextTableWriter::appendHeader(out, fields, kDialect);
-}
-
-void CsvText::appendRecord(QByteArray &out, const TableData &table, RecordId id)
-{
-    TextTableWriter::appendRecord(out, table, id, kDialect);
-}
-
 } // namespace sorvane::text

@@ -20,9 +20,6 @@ public:
 
     /// What sets this form apart from the other text table forms.
     static const TextDialect &dialect();
-
-    static void appendHeader(QByteArray &out, const FieldDefs &fields);
-    static void appendRecord(QByteArray &out, const TableData &table, RecordId id);
 };
 
 } // namespace sorvane::text

@@ -95,14 +95,4 @@ QByteArray TsvText::write(const TableData &table)
     return TextTableWriter::write(table, kDialect);
 }
 
-void TsvText::appendHeader(QByteArray &out, const FieldDefs &fields)
-{
-    TextTableWriter::appendHeader(out, fields, kDialect);
-}
-
-void TsvText::appendRecord(QByteArray &out, const TableData &table, RecordId id)
-{
-    TextTableWriter::appendRecord(out, table, id, kDialect);
-}
-
 } // namespace sorvane::text
