@@ -51,7 +51,6 @@ void Index::build(const TableData &table, const std::vector<RecordId> &records,
     m_ids.resize(entries.size());
     std::transform(entries.begin(), entries.end(), m_ids.begin(),
                    [](const PrefixEntry &e) { return e.id; });
-    m_built = true;
 }
 
 std::optional<std::size_t> Index::orderTies(const TableData &table,
@@ -118,7 +117,6 @@ Error Index::buildViolation(const TableData &table, RecordId id) const
 void Index::release()
 {
     m_ids = {};
-    m_built = false;
 }
 
 int Index::compareValues(const RecordKey &a, const RecordKey &b) const

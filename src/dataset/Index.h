@@ -28,7 +28,6 @@ public:
     explicit Index(IndexDefinition definition);
 
     const IndexDefinition &definition() const { return m_definition; }
-    bool built() const { return m_built; }
 
     /// Sorts the given records. Throws DataSetError for a field the table lacks and a
     /// key-violation Error when a unique index would hold one key twice; it then stays
@@ -78,7 +77,6 @@ private:
     std::vector<int> m_fields;
     std::vector<bool> m_textField;
     std::vector<RecordId> m_ids;
-    bool m_built = false;
 };
 
 } // namespace sorvane
