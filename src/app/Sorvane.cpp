@@ -93,6 +93,7 @@ QLineEdit *makeEdit(const char *name, const QPushButton *beside)
 
 // The window as laid out.
 constexpr QSize kDesignedSize(721, 566);
+constexpr int kSmallestGridHeight = 100;
 
 // A stored window length that the screen's available area cannot show, or that is no
 // length at all, becomes the nearest length between the designed one and that area.
@@ -289,6 +290,11 @@ void TSorvane::createControls()
     m_client->place(Button8, {8, 441, 177, 25}, kBottomLeft);
     m_client->place(Edit3, {192, 443, 249, 21}, kBottomLeft);
     m_client->place(Button9, {560, 416, 153, 25}, kBottomLeft);
+
+    // The smallest client area at which every control stays whole and none overlaps another:
+    // the bottom rows keep the designed width they need, and between the top and the bottom
+    // rows the grid keeps room for its titles and a few records.
+    m_client->setMinimumSize(713, 512 - 329 + kSmallestGridHeight);
 
     const QList<QWidget *> tabOrder = {DBGrid1,   DBNavigator1, Button1, Button2, Edit1,
                                        CheckBox1, TabControl1,  Button3, Button5, Button6,
