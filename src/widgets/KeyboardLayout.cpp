@@ -1,5 +1,7 @@
 #include "widgets/KeyboardLayout.h"
 
+#include "widgets/DesktopKeyboard.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -90,7 +92,8 @@ constexpr Qt::KeyboardModifiers ShortcutModifiers =
 
 } // namespace
 
-KeyboardLayout::KeyboardLayout(QObject *parent) : QObject(parent), m_active(English)
+KeyboardLayout::KeyboardLayout(QObject *parent)
+    : QObject(parent), m_active(English), m_desktop(DesktopKeyboard::forPlatform())
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -107,6 +110,11 @@ void KeyboardLayout::activate(const QString &layoutId)
         m_active = layoutId;
 }
 
+void KeyboardLayout::setDesktopKeyboard(std::unique_ptr<DesktopKeyboard> desktop)
+{
+    m_desktop = std::move(desktop);
+}
+
 QString KeyboardLayout::active() const
 {
     return m_active;
@@ -117,11 +125,16 @@ bool KeyboardLayout::russianActive() const
     return m_active == Russian;
 }
 
-QChar KeyboardLayout::translate(QChar typed, quint32 keyCode, Qt::KeyboardModifiers modifiers) const
+QChar KeyboardLayout::translate(QChar typed, quint32 keyCode, Qt::KeyboardModifiers modifiers,
+                                bool desktopWritesLatin) const
 {
     // The keypad's keys are the same in both layouts; third-level characters (AltGr) are the
     // desktop's own, which neither layout defines.
     if (modifiers & (ShortcutModifiers | Qt::KeypadModifier | Qt::GroupSwitchModifier))
+        return typed;
+    // Latin letters are what English is activated for: a desktop layout that writes them
+    // keeps its own letters, umlauts and punctuation.
+    if (!russianActive() && desktopWritesLatin)
         return typed;
     if (keyCode == 0)
         return byCharacter(typed, russianActive());
@@ -143,7 +156,9 @@ bool KeyboardLayout::replace(QObject *watched, QKeyEvent *event)
     if (event->text().size() != 1)
         return false;
     const QChar typed = event->text().front();
-    const QChar given = translate(typed, event->nativeScanCode(), event->modifiers());
+    const bool desktopWritesLatin = m_desktop->writesLatin(*event);
+    const QChar given =
+        translate(typed, event->nativeScanCode(), event->modifiers(), desktopWritesLatin);
     if (given == typed)
         return false;
 
