@@ -45,6 +45,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 using namespace sorvane;
 
@@ -764,13 +765,16 @@ void TSorvane::N10Click(QObject *)
 
 void TSorvane::Button9Click(QObject *)
 {
-    // The report catches its own failures and shows its own message.
+    // The report catches its own failures and shows its own message. The busy cursor lasts
+    // until the editor has been asked to open the file, and never over the message.
     const QString path = ProgramFiles::reportPath();
+    std::optional<BusyCursor> busy;
+    busy.emplace();
     try {
-        BusyCursor busy;
         AtomicFile::replace(
             path, TextReport::build(*Table1, [this] { return DBGrid1->displayedFields(); }));
     } catch (...) {
+        busy.reset();
         Application::showMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Ошибка!!!"),
                                  QMessageBox::Critical);
         return;
