@@ -40,9 +40,14 @@ void LinkLabel::keyPressEvent(QKeyEvent *event)
     QLabel::keyPressEvent(event);
 }
 
-void LinkLabel::paintEvent(QPaintEvent *event)
+void LinkLabel::paintEvent(QPaintEvent *)
 {
-    QLabel::paintEvent(event);
+    // A label that can take the focus lays its text out as a document, a pixel or two off
+    // the plain labels beside it: the link draws its text as they do.
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(),
+                          QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), text(), foregroundRole());
     if (!hasFocus())
         return;
     QStyleOptionFocusRect frame;
@@ -50,7 +55,6 @@ void LinkLabel::paintEvent(QPaintEvent *event)
     // Only the keyboard gives a link the focus, and some styles frame only what it gave.
     frame.state |= QStyle::State_KeyboardFocusChange;
     frame.backgroundColor = palette().color(backgroundRole());
-    QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
 }
 

@@ -443,11 +443,15 @@ private slots:
         about.showInFront();
         QVERIFY(QTest::qWaitForWindowActive(&about));
         for (LinkLabel *link : {about.Label6, about.Label7}) {
-            QCOMPARE(link->font(), about.Label4->font());
             QVERIFY(!link->font().underline());
-            QCOMPARE(link->palette().color(QPalette::WindowText),
-                     about.Label4->palette().color(QPalette::WindowText));
+            // The same text in a plain label with the font and colours of the labels beside.
+            QLabel plain(link->text(), about.Panel1);
+            plain.setFont(about.Label4->font());
+            plain.setPalette(about.Label4->palette());
+            plain.setGeometry(link->geometry());
+            plain.show();
             const QImage unfocused = link->grab().toImage();
+            QCOMPARE(unfocused, plain.grab().toImage());
             link->setFocus(Qt::TabFocusReason);
             QVERIFY(link->hasFocus());
             QVERIFY(!link->font().underline());
