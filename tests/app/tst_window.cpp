@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QTimer>
 
 using namespace sorvane;
@@ -316,6 +318,31 @@ private slots:
         }
         const DBGrid *grid = window->DBGrid1;
         QVERIFY(grid->viewport()->height() >= grid->verticalHeader()->defaultSectionSize());
+    }
+
+    // The manual page names every key of the window: the menu commands' and the window's own.
+    void manualPageListsEveryKey()
+    {
+        QFile page(QStringLiteral(SORVANE_SAMPLE_DATA "/../resources/sorvane.1"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        SorvaneFixture fixture;
+        auto window = fixture.start();
+        QStringList keys;
+        for (const QAction *action : window->findChildren<QAction *>()) {
+            for (const QKeySequence &key : action->shortcuts())
+                keys << key.toString(QKeySequence::PortableText);
+        }
+        for (const QShortcut *shortcut : window->findChildren<QShortcut *>())
+            keys << shortcut->key().toString(QKeySequence::PortableText);
+        QVERIFY(keys.contains(QStringLiteral("Ctrl+Shift+Z")));
+        for (const QString &key : keys) {
+            // A key stands as a word of its own: "Ctrl+Z" is not found in "Ctrl+Shift+Z".
+            const QRegularExpression word(
+                QStringLiteral("(^|[ \"])%1($|[ \"])").arg(QRegularExpression::escape(key)),
+                QRegularExpression::MultilineOption);
+            QVERIFY2(text.contains(word), qPrintable(key));
+        }
     }
 };
 
