@@ -69,19 +69,18 @@ bool XkbKeyboard::groupWritesLatin(unsigned group)
     if (m_latinByGroup.empty())
         return true;
     // A group beyond the keymap's layouts wraps round, as X does.
-    std::optional<bool> &known = m_latinByGroup[group % m_latinByGroup.size()];
+    const unsigned layout = group % m_latinByGroup.size();
+    std::optional<bool> &known = m_latinByGroup[layout];
     if (!known) {
         int latin = 0;
         int other = 0;
         for (xkb_keycode_t key : LetterKeys) {
             const xkb_keysym_t *symbols = nullptr;
-            if (xkb_keymap_key_get_syms_by_level(m_keymap.get(), key, group % m_latinByGroup.size(),
-                                                 0, &symbols) != 1)
+            if (xkb_keymap_key_get_syms_by_level(m_keymap.get(), key, layout, 0, &symbols) != 1)
                 continue;
             const char32_t character = xkb_keysym_to_utf32(symbols[0]);
-            if (!QChar::isLetter(character))
-                continue;
-            ++(QChar::script(character) == QChar::Script_Latin ? latin : other);
+            if (QChar::isLetter(character))
+                ++(QChar::script(character) == QChar::Script_Latin ? latin : other);
         }
         known = latin >= other;
     }
