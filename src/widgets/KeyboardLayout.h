@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QInputMethodQueryEvent;
 class QKeyEvent;
 
 namespace sorvane {
@@ -27,6 +28,8 @@ class DesktopKeyboard;
 /// Latin letters and the punctuation of the US layout become the Russian characters of the
 /// same keys; with English active, Cyrillic letters become the Latin ones. Keys held with
 /// Ctrl, Alt or Meta are shortcuts and pass unchanged, as do the keypad and AltGr characters.
+/// While Russian is active the widgets take no input method, so that the dead keys of the
+/// desktop's layout reach the program as keys.
 class KeyboardLayout : public QObject {
     Q_OBJECT
 public:
@@ -58,10 +61,13 @@ private:
     bool russianActive() const;
     /// Delivers a copy of the key event with the text the active layout gives, if it differs.
     bool replace(QObject *watched, QKeyEvent *event);
+    /// Tells a widget's input method queries that it takes no input method.
+    bool refuseInputMethod(QObject *watched, QInputMethodQueryEvent *query);
 
     QString m_active;
     std::unique_ptr<DesktopKeyboard> m_desktop;
     bool m_delivering = false;
+    bool m_answering = false;
 };
 
 } // namespace sorvane

@@ -106,13 +106,14 @@ void DesktopKeys::press(Key key) const
 {
     const xkb_keysym_t symbol =
         symbolAt(m_state->keymap.get(), key.code, m_state->group, key.level);
-    const QString text =
-        QString::fromUcs4(std::u32string(1, xkb_keysym_to_utf32(symbol)).data(), 1);
+    // A dead key types nothing.
+    const char32_t character = xkb_keysym_to_utf32(symbol);
+    const QString text = character ? QString::fromUcs4(&character, 1) : QString();
     const bool shift = key.level == 1;
     // X's state: Shift is bit 0, the group lies in bits 13 and 14.
     const quint32 nativeModifiers = (shift ? 1u : 0u) | (m_state->group << 13);
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, text.front().toUpper().unicode(),
+        QKeyEvent event(type, text.isEmpty() ? 0 : text.front().toUpper().unicode(),
                         shift ? Qt::ShiftModifier : Qt::NoModifier, key.code, symbol,
                         nativeModifiers, text);
         QApplication::sendEvent(QApplication::focusWidget(), &event);

@@ -207,6 +207,10 @@ private slots:
                                                                       << "я";
         QTest::newRow("German, Russian: the umlaut keys") << "de" << 0u << ru << "[;'"
                                                           << "хжэ";
+        QTest::newRow("German, Russian: the dead keys' places") << "de" << 0u << ru << "`=~+"
+                                                                << "ё=Ё+";
+        QTest::newRow("German, English: a dead key types nothing") << "de" << 0u << en << "=e"
+                                                                   << "e";
         QTest::newRow("US, English") << "us" << 0u << en << "M[-igg'nger"
                                      << "M[-igg'nger";
         QTest::newRow("US, Russian") << "us" << 0u << ru << "ghbdtn"
@@ -257,6 +261,29 @@ private slots:
         keys.switchTo(QStringLiteral("de,ru"), 0);
         keys.typeAtPlaces(QStringLiteral("["));
         QCOMPARE(edit.text(), QStringLiteral("ü[[ü"));
+    }
+
+    // With Russian active the widgets take no input method, which would otherwise take the
+    // desktop's dead keys for composing; with English they keep it.
+    void inputMethodOnlyWithEnglish_data()
+    {
+        QTest::addColumn<QString>("layoutId");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("English") << KeyboardLayout::English << true;
+        QTest::newRow("Russian") << KeyboardLayout::Russian << false;
+    }
+    void inputMethodOnlyWithEnglish()
+    {
+        QFETCH(QString, layoutId);
+        QFETCH(bool, enabled);
+        KeyboardLayout layout;
+        layout.activate(layoutId);
+        QLineEdit edit;
+        QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImHints);
+        QApplication::sendEvent(&edit, &query);
+        QCOMPARE(query.value(Qt::ImEnabled).toBool(), enabled);
+        // The widget's other answers stay.
+        QCOMPARE(query.value(Qt::ImHints).toInt(), int(edit.inputMethodHints()));
     }
 
     void typingThroughTheTestKeyboard()
