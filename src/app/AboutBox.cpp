@@ -97,6 +97,10 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this,
             Application::guard([this] { OKButtonClick(OKButton); }));
+    // OK comes first, so that Enter right after F1 closes the box; the links follow it for
+    // the keyboard and a screen reader. Escape closes the box as OK does.
+    setTabOrder(OKButton, Label6);
+    setTabOrder(Label6, Label7);
 }
 
 void TAboutBox::Label6Click(QObject *)
@@ -124,6 +128,7 @@ void TAboutBox::showInFront()
                  area.top() + (area.height() - height()) / 2);
         }
     }
+    OKButton->setFocus();
     show();
     raise();
     activateWindow();

@@ -35,7 +35,8 @@ public:
     void Label7Click(QObject *sender);
     void OKButtonClick(QObject *sender);
 
-    /// Shows the box and brings it to the front; centred the first time only.
+    /// Shows the box with the focus on OK and brings it to the front; centred the first
+    /// time only.
     void showInFront();
 
 private:

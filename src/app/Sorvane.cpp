@@ -45,6 +45,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 using namespace sorvane;
 
@@ -93,6 +94,7 @@ QLineEdit *makeEdit(const char *name, const QPushButton *beside)
 
 // The window as laid out.
 constexpr QSize kDesignedSize(721, 566);
+constexpr int kSmallestGridHeight = 100;
 
 // A stored window length that the screen's available area cannot show, or that is no
 // length at all, becomes the nearest length between the designed one and that area.
@@ -289,6 +291,11 @@ void TSorvane::createControls()
     m_client->place(Button8, {8, 441, 177, 25}, kBottomLeft);
     m_client->place(Edit3, {192, 443, 249, 21}, kBottomLeft);
     m_client->place(Button9, {560, 416, 153, 25}, kBottomLeft);
+
+    // The smallest client area at which every control stays whole and none overlaps another:
+    // the bottom rows keep the designed width they need, and between the top and the bottom
+    // rows the grid keeps room for its titles and a few records.
+    m_client->setMinimumSize(713, 512 - 329 + kSmallestGridHeight);
 
     const QList<QWidget *> tabOrder = {DBGrid1,   DBNavigator1, Button1, Button2, Edit1,
                                        CheckBox1, TabControl1,  Button3, Button5, Button6,
@@ -758,13 +765,16 @@ void TSorvane::N10Click(QObject *)
 
 void TSorvane::Button9Click(QObject *)
 {
-    // The report catches its own failures and shows its own message.
+    // The report catches its own failures and shows its own message. The busy cursor lasts
+    // until the editor has been asked to open the file, and never over the message.
     const QString path = ProgramFiles::reportPath();
+    std::optional<BusyCursor> busy;
+    busy.emplace();
     try {
-        BusyCursor busy;
         AtomicFile::replace(
             path, TextReport::build(*Table1, [this] { return DBGrid1->displayedFields(); }));
     } catch (...) {
+        busy.reset();
         Application::showMessage(this, QStringLiteral("Ошибка"), QStringLiteral("Ошибка!!!"),
                                  QMessageBox::Critical);
         return;

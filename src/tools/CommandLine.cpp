@@ -82,6 +82,59 @@ void printError(const QString &message)
     StandardStreams::writeError((kProgram + QStringLiteral(": ") + message + u'\n').toUtf8());
 }
 
+// The option of `options` that a word names ("--count", "--filter=x", "-f"), or nullptr.
+const QCommandLineOption *optionNamed(const QString &word, const QList<QCommandLineOption> &options)
+{
+    const qsizetype dashes = word.startsWith(QStringLiteral("--")) ? 2 : 1;
+    const QString name = word.mid(dashes).section(u'=', 0, 0);
+    for (const QCommandLineOption &option : options) {
+        if (option.names().contains(name))
+            return &option;
+    }
+    return nullptr;
+}
+
+/// A command line whose expression argument was taken out before the options are parsed.
+struct DashedExpression {
+    QStringList arguments; ///< the command line without the expression
+    QString expression;
+    qsizetype position = -1; ///< among the command's arguments; -1 when none was taken out
+};
+
+// A filter expression may begin with "-" ("-3 < Deu"), which the option parser would read
+// as a row of unknown one-letter options. Where a command's last argument is an expression
+// and the arguments before it are given, a word there that names none of the command's
+// options is that expression. "--" before it is still understood.
+DashedExpression takeDashedExpression(const QStringList &arguments, const Command &command,
+                                      const QList<QCommandLineOption> &options)
+{
+    DashedExpression taken{arguments, QString()};
+    if (command.arguments.isEmpty() || command.arguments.last().name != QLatin1String("EXPR"))
+        return taken;
+    // The command's name and the arguments before the expression.
+    const qsizetype wordsBefore = command.arguments.size();
+    qsizetype words = 0;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &word = arguments[i];
+        if (word == QLatin1String("--"))
+            break;
+        if (word.size() < 2 || !word.startsWith(u'-')) {
+            ++words;
+            continue;
+        }
+        if (const QCommandLineOption *option = optionNamed(word, options)) {
+            if (!option->valueName().isEmpty() && !word.contains(u'='))
+                ++i; // its value
+        } else if (words == wordsBefore) {
+            taken.arguments.removeAt(i);
+            taken.expression = word;
+            taken.position = wordsBefore - 1;
+            break;
+        }
+    }
+    return taken;
+}
+
 int print(const QString &text)
 {
     try {
@@ -102,6 +155,8 @@ int CommandLine::run(const QStringList &arguments) const
     // The command is the first argument that is not an option; every command's options are
     // known here so that their values are passed over.
     QCommandLineParser finder;
+    // What follows the command is the command's to parse.
+    finder.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     finder.addOptions({helpOption(), versionOption()});
     QSet<QString> known;
     for (const Command &command : m_commands) {
@@ -133,13 +188,16 @@ int CommandLine::run(const QStringList &arguments) const
         return usageError(QStringLiteral("Unknown command '%1'.").arg(words.first()), nullptr);
 
     QCommandLineParser parser;
-    parser.addOption(helpOption());
-    parser.addOptions(command->options);
-    if (!parser.parse(arguments))
+    const QList<QCommandLineOption> options = QList{helpOption()} + command->options;
+    parser.addOptions(options);
+    const DashedExpression dashed = takeDashedExpression(arguments, *command, options);
+    if (!parser.parse(dashed.arguments))
         return usageError(parser.errorText(), command);
     if (parser.isSet(QStringLiteral("help")))
         return print(help(*command));
-    const QStringList values = parser.positionalArguments().mid(1);
+    QStringList values = parser.positionalArguments().mid(1);
+    if (dashed.position >= 0)
+        values.insert(dashed.position, dashed.expression);
     if (values.size() < command->arguments.size())
         return usageError(
             QStringLiteral("Missing argument %1.").arg(command->arguments[values.size()].name),

@@ -1,6 +1,11 @@
 #include "widgets/KeyboardLayout.h"
 
+#include "widgets/DesktopKeyboard.h"
+
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
@@ -90,7 +95,8 @@ constexpr Qt::KeyboardModifiers ShortcutModifiers =
 
 } // namespace
 
-KeyboardLayout::KeyboardLayout(QObject *parent) : QObject(parent), m_active(English)
+KeyboardLayout::KeyboardLayout(QObject *parent)
+    : QObject(parent), m_active(English), m_desktop(DesktopKeyboard::forPlatform())
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -103,8 +109,18 @@ KeyboardLayout::~KeyboardLayout()
 
 void KeyboardLayout::activate(const QString &layoutId)
 {
-    if (layoutId == English || layoutId == Russian)
-        m_active = layoutId;
+    if (layoutId != English && layoutId != Russian)
+        return;
+    m_active = layoutId;
+    // The platform asks whether the focus widget takes an input method only when the focus
+    // moves; it is told that the answer may have changed.
+    if (QGuiApplication::inputMethod())
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}
+
+void KeyboardLayout::setDesktopKeyboard(std::unique_ptr<DesktopKeyboard> desktop)
+{
+    m_desktop = std::move(desktop);
 }
 
 QString KeyboardLayout::active() const
@@ -117,11 +133,16 @@ bool KeyboardLayout::russianActive() const
     return m_active == Russian;
 }
 
-QChar KeyboardLayout::translate(QChar typed, quint32 keyCode, Qt::KeyboardModifiers modifiers) const
+QChar KeyboardLayout::translate(QChar typed, quint32 keyCode, Qt::KeyboardModifiers modifiers,
+                                bool desktopWritesLatin) const
 {
     // The keypad's keys are the same in both layouts; third-level characters (AltGr) are the
     // desktop's own, which neither layout defines.
     if (modifiers & (ShortcutModifiers | Qt::KeypadModifier | Qt::GroupSwitchModifier))
+        return typed;
+    // Latin letters are what English is activated for: a desktop layout that writes them
+    // keeps its own letters, umlauts and punctuation.
+    if (!russianActive() && desktopWritesLatin)
         return typed;
     if (keyCode == 0)
         return byCharacter(typed, russianActive());
@@ -134,16 +155,34 @@ bool KeyboardLayout::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_delivering && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
         return replace(watched, static_cast<QKeyEvent *>(event));
+    // A replaced key may open a cell editor, whose query comes while the key is delivered.
+    if (!m_answering && event->type() == QEvent::InputMethodQuery && russianActive())
+        return refuseInputMethod(watched, static_cast<QInputMethodQueryEvent *>(event));
     return false;
+}
+
+bool KeyboardLayout::refuseInputMethod(QObject *watched, QInputMethodQueryEvent *query)
+{
+    if (!(query->queries() & Qt::ImEnabled))
+        return false;
+    // The desktop's input method would take the dead keys of its layout (^ and ´ on a German
+    // keyboard) for composing; with Russian active they are the keys of ё and =.
+    const QScopedValueRollback answering(m_answering, true);
+    QCoreApplication::sendEvent(watched, query);
+    query->setValue(Qt::ImEnabled, false);
+    return true;
 }
 
 bool KeyboardLayout::replace(QObject *watched, QKeyEvent *event)
 {
-    // Dead keys and composed input give no single character; they pass as they are.
-    if (event->text().size() != 1)
+    // Composed input passes as it is. A key that types nothing may be a dead key of the
+    // desktop's layout, whose place has a character in the program's layout.
+    if (event->text().size() > 1)
         return false;
-    const QChar typed = event->text().front();
-    const QChar given = translate(typed, event->nativeScanCode(), event->modifiers());
+    const QChar typed = event->text().isEmpty() ? QChar() : event->text().front();
+    const bool desktopWritesLatin = m_desktop->writesLatin(*event);
+    const QChar given =
+        translate(typed, event->nativeScanCode(), event->modifiers(), desktopWritesLatin);
     if (given == typed)
         return false;
 

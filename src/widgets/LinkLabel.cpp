@@ -4,6 +4,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace sorvane {
 
@@ -37,23 +40,22 @@ void LinkLabel::keyPressEvent(QKeyEvent *event)
     QLabel::keyPressEvent(event);
 }
 
-void LinkLabel::focusInEvent(QFocusEvent *event)
+void LinkLabel::paintEvent(QPaintEvent *)
 {
-    QLabel::focusInEvent(event);
-    showFocus(true);
-}
-
-void LinkLabel::focusOutEvent(QFocusEvent *event)
-{
-    QLabel::focusOutEvent(event);
-    showFocus(false);
-}
-
-void LinkLabel::showFocus(bool focused)
-{
-    QFont underlined = font();
-    underlined.setUnderline(focused);
-    setFont(underlined);
+    // A label that can take the focus lays its text out as a document, a pixel or two off
+    // the plain labels beside it: the link draws its text as they do.
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(),
+                          QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), text(), foregroundRole());
+    if (!hasFocus())
+        return;
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    // Only the keyboard gives a link the focus, and some styles frame only what it gave.
+    frame.state |= QStyle::State_KeyboardFocusChange;
+    frame.backgroundColor = palette().color(backgroundRole());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
 }
 
 } // namespace sorvane

@@ -5,8 +5,9 @@
 namespace sorvane {
 
 /// A label that works as a link: a left click on it, or Enter or Space while it has the
-/// focus, activates it. The Tab key reaches it, and it is underlined while it holds the
-/// focus, so it can be followed without a mouse.
+/// focus, activates it. It is drawn as a plain label, only the cursor marks it; the Tab key
+/// reaches it, and a focus frame shows while it holds the focus, so it can be followed
+/// without a mouse.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:
@@ -21,11 +22,7 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    void showFocus(bool focused);
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace sorvane

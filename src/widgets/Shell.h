@@ -14,7 +14,8 @@ public:
     /// Opens an address with the desktop's handler: "mailto:" addresses, web addresses
     /// (also without a scheme, as "www.example.org").
     virtual void open(const QString &address);
-    /// Opens a text file in the desktop's handler for it.
+    /// Opens a text file in the editor the desktop associates with plain text, whatever the
+    /// file holds (also when it is empty).
     virtual void edit(const QString &filePath);
 
     /// The URL an address given to open() stands for.

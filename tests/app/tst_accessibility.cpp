@@ -397,10 +397,68 @@ private slots:
         for (int i = 0; i < 3 && about.focusWidget() != label; ++i)
             QTest::keyClick(about.focusWidget(), Qt::Key_Tab);
         QCOMPARE(about.focusWidget(), label);
-        QVERIFY(label->font().underline());
         QTest::keyClick(label, Qt::Key(key));
         QCOMPARE(fixture.shell.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
         QVERIFY(about.isVisible());
+    }
+
+    // F1 gives the focus to OK, every time: Enter and Escape close the box and open nothing.
+    void aboutBoxClosedByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+    void aboutBoxClosedByKeyboard()
+    {
+        QFETCH(int, key);
+        SorvaneFixture fixture;
+        auto window = fixture.start();
+        TAboutBox about(window.get());
+        window->setAboutBox(&about);
+        for (int time = 0; time < 2; ++time) {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window.get()));
+            QTest::keyClick(window.get(), Qt::Key_F1);
+            QVERIFY(about.isVisible());
+            QCOMPARE(about.focusWidget(), about.OKButton);
+            // The focus left on a link does not stay for the next time.
+            QTest::keyClick(about.OKButton, Qt::Key_Tab);
+            QCOMPARE(about.focusWidget(), about.Label6);
+            QTest::keyClick(about.Label6, Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(about.focusWidget(), about.OKButton);
+            QTest::keyClick(about.OKButton, Qt::Key(key));
+            QVERIFY(!about.isVisible());
+            about.Label7->setFocus();
+        }
+        QCOMPARE(fixture.shell.opened, QStringList());
+    }
+
+    // The links are drawn as the labels beside them, in their font and colours, without an
+    // underline; only while one has the keyboard's focus does a focus frame show round it.
+    void aboutLinksLookLikeTheOtherLabels()
+    {
+        TAboutBox about;
+        about.showInFront();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        for (LinkLabel *link : {about.Label6, about.Label7}) {
+            QVERIFY(!link->font().underline());
+            // The same text in a plain label with the font and colours of the labels beside.
+            QLabel plain(link->text(), about.Panel1);
+            plain.setFont(about.Label4->font());
+            plain.setPalette(about.Label4->palette());
+            plain.setGeometry(link->geometry());
+            plain.show();
+            const QImage unfocused = link->grab().toImage();
+            QCOMPARE(unfocused, plain.grab().toImage());
+            link->setFocus(Qt::TabFocusReason);
+            QVERIFY(link->hasFocus());
+            QVERIFY(!link->font().underline());
+            QVERIFY(link->grab().toImage() != unfocused);
+            about.OKButton->setFocus(Qt::TabFocusReason);
+            QCOMPARE(link->grab().toImage(), unfocused);
+        }
     }
 
     void aboutLinkPressedByAssistiveTechnology()

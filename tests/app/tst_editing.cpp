@@ -286,7 +286,7 @@ void TestEditing::moveAfterAReorderingPost()
     EditingWindow::key(Qt::Key_Return);
     QStringList expected = before;
     // A click on a Russian cell has switched the input to Russian.
-    expected[field] = w.window->keyboardLayout().translate(QLatin1Char('q'), 0, {});
+    expected[field] = w.window->keyboardLayout().translate(QLatin1Char('q'), 0, {}, true);
     QTRY_COMPARE(w.currentRecord(), expected);
     QCOMPARE(table.recNo() - 1, current);
 }
@@ -537,7 +537,7 @@ void TestEditing::aRefusedPostIsTriedAgainByTheNextMove()
     QVERIFY(editor);
     QCOMPARE(w.grid().indexAt(editor->geometry().center()).row(), row);
     EditingWindow::key(Qt::Key_Return);
-    const QString typed = w.window->keyboardLayout().translate(QLatin1Char('q'), 0, {});
+    const QString typed = w.window->keyboardLayout().translate(QLatin1Char('q'), 0, {}, true);
     QTRY_COMPARE(w.currentRecord().at(field), typed);
     QCOMPARE(table.recNo() - 1, row);
 }

@@ -132,6 +132,55 @@ private slots:
         QCOMPARE(window->Table1->indexFieldNames(), QStringLiteral("Deu;Rus"));
     }
 
+    // The busy cursor covers the whole command, until the editor has been asked to open the
+    // file, also for an empty view; the failure message shows with the normal cursor.
+    void busyCursorUntilTheEditorIsAsked_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("records") << QString();
+        QTest::newRow("empty view") << "Deu = 'Zug'";
+    }
+    void busyCursorUntilTheEditorIsAsked()
+    {
+        QFETCH(QString, filter);
+        struct CursorAtEdit : RecordingShell {
+            void edit(const QString &filePath) override
+            {
+                const QCursor *cursor = QGuiApplication::overrideCursor();
+                shapes << (cursor ? cursor->shape() : Qt::ArrowCursor);
+                RecordingShell::edit(filePath);
+            }
+            QList<Qt::CursorShape> shapes;
+        };
+        SorvaneFixture fixture;
+        auto window = startWith(fixture, {{QStringLiteral("Haus"), QStringLiteral("дом")}});
+        if (!filter.isEmpty()) {
+            window->Edit1->setText(filter);
+            window->Button2->click();
+        }
+        CursorAtEdit shell;
+        Shell::setInstance(&shell);
+        window->Button9->click();
+        Shell::setInstance(&fixture.shell);
+        QCOMPARE(shell.edited, QStringList{ProgramFiles::reportPath()});
+        QCOMPARE(shell.shapes, QList<Qt::CursorShape>{Qt::WaitCursor});
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void failureMessageWithoutTheBusyCursor()
+    {
+        SorvaneFixture fixture;
+        auto window = fixture.start(); // no dictionary: the report fails
+        auto busyOverMessage = std::make_shared<bool>(true);
+        answerNextModal([busyOverMessage](QWidget *modal) {
+            *busyOverMessage = QGuiApplication::overrideCursor() != nullptr;
+            modal->close();
+        });
+        window->Button9->click();
+        QVERIFY(!*busyOverMessage);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
     void aReadOnlyReportFileIsNotReplaced()
     {
         SorvaneFixture fixture;

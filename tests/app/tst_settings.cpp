@@ -203,12 +203,14 @@ private slots:
         const int designedHeight = qMin(566, area.height());
         QTest::addColumn<QString>("stored"); // FormWidth, FormHeight
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("a size that fits is kept") << "700,500" << QSize(700, 500);
-        QTest::newRow("a small size that fits is kept") << "400,300" << QSize(400, 300);
+        QTest::newRow("a size that fits is kept") << "750,500" << QSize(750, 500);
+        QTest::newRow("a small size that fits is kept") << "721,400" << QSize(721, 400);
+        // An empty expected size: the smallest the window can be.
+        QTest::newRow("smaller than the window can be") << "400,300" << QSize();
         QTest::newRow("the whole area is kept")
             << QStringLiteral("%1,%2").arg(area.width()).arg(area.height()) << area;
         QTest::newRow("too wide") << "100000,500" << QSize(area.width(), 500);
-        QTest::newRow("too high") << "700,100000" << QSize(700, area.height());
+        QTest::newRow("too high") << "750,100000" << QSize(750, area.height());
         QTest::newRow("one pixel beyond")
             << QStringLiteral("%1,%2").arg(area.width() + 1).arg(area.height() + 1) << area;
         QTest::newRow("zero") << "0,0" << QSize(designedWidth, designedHeight);
@@ -224,6 +226,8 @@ private slots:
                                        stored.section(QLatin1Char(','), 1, 1)));
         {
             auto window = fixture.start();
+            if (expected.isEmpty())
+                expected = window->minimumSize();
             QCOMPARE(window->size(), expected);
             QVERIFY(window->DBGrid1->isVisible());
             window->close();

@@ -7,10 +7,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QTimer>
 
 using namespace sorvane;
@@ -277,6 +280,69 @@ private slots:
         window->Button6->click();
         QVERIFY(!window->isVisible());
         QVERIFY(fixture.readSettings().contains(QStringLiteral("CountStart=1")));
+    }
+
+    // However small the window is made, its controls stay whole inside it and apart from each
+    // other; the grid keeps room for its titles and a record. Controls laid out edge to edge
+    // share one line of pixels, as designed.
+    void shrunkWindowKeepsItsControlsApart_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::newRow("tiny") << QSize(120, 80);
+        QTest::newRow("narrow") << QSize(400, 566);
+        QTest::newRow("low") << QSize(721, 200);
+        QTest::newRow("as laid out") << QSize(721, 566);
+        QTest::newRow("large") << QSize(1000, 700);
+    }
+    void shrunkWindowKeepsItsControlsApart()
+    {
+        QFETCH(QSize, asked);
+        SorvaneFixture fixture;
+        auto window = fixture.start();
+        window->resize(asked);
+        QTRY_COMPARE(window->size(), asked.expandedTo(window->minimumSize()));
+        const QWidget *client = window->centralWidget();
+        QVERIFY(window->rect().contains(client->geometry()));
+        const auto controls =
+            client->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(controls.size() > 10);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const QWidget *a = controls[i];
+            QVERIFY2(client->rect().contains(a->geometry()), qPrintable(a->objectName()));
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                const QWidget *b = controls[j];
+                const QRect common = a->geometry() & b->geometry();
+                QVERIFY2(common.width() <= 1 || common.height() <= 1,
+                         qPrintable(a->objectName() + QStringLiteral(" over ") + b->objectName()));
+            }
+        }
+        const DBGrid *grid = window->DBGrid1;
+        QVERIFY(grid->viewport()->height() >= grid->verticalHeader()->defaultSectionSize());
+    }
+
+    // The manual page names every key of the window: the menu commands' and the window's own.
+    void manualPageListsEveryKey()
+    {
+        QFile page(QStringLiteral(SORVANE_SAMPLE_DATA "/../resources/sorvane.1"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        SorvaneFixture fixture;
+        auto window = fixture.start();
+        QStringList keys;
+        for (const QAction *action : window->findChildren<QAction *>()) {
+            for (const QKeySequence &key : action->shortcuts())
+                keys << key.toString(QKeySequence::PortableText);
+        }
+        for (const QShortcut *shortcut : window->findChildren<QShortcut *>())
+            keys << shortcut->key().toString(QKeySequence::PortableText);
+        QVERIFY(keys.contains(QStringLiteral("Ctrl+Shift+Z")));
+        for (const QString &key : keys) {
+            // A key stands as a word of its own: "Ctrl+Z" is not found in "Ctrl+Shift+Z".
+            const QRegularExpression word(
+                QStringLiteral("(^|[ \"])%1($|[ \"])").arg(QRegularExpression::escape(key)),
+                QRegularExpression::MultilineOption);
+            QVERIFY2(text.contains(word), qPrintable(key));
+        }
     }
 };
 

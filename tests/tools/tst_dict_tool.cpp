@@ -364,6 +364,14 @@ void DictToolTest::filter_data()
         << "sorvane-dict: Expression expected but nothing found\n";
     QTest::newRow("unknown field") << QStringList() << "Xyz = 'a'" << 1 << QByteArray()
                                    << "sorvane-dict: Table1: Field 'Xyz' not found\n";
+    // After the file, a word that begins with "-" and names no option is the expression.
+    QTest::newRow("expression beginning with -, true")
+        << QStringList{"--count"} << "-1 < 0" << 0 << QByteArray("4\n") << "";
+    QTest::newRow("expression beginning with -, false")
+        << QStringList{"--count"} << "-1 > 0" << 0 << QByteArray("0\n") << "";
+    QTest::newRow("expression beginning with -, rejected")
+        << QStringList() << "-Deu" << 1 << QByteArray()
+        << "sorvane-dict: Filter expression incorrectly terminated\n";
 }
 
 void DictToolTest::filter()
@@ -457,6 +465,14 @@ void DictToolTest::commandLine_data()
     QTest::newRow("another command's option")
         << QStringList{"filter", "a.xml", "Deu='a'", "--force"} << 2 << QByteArray()
         << "sorvane-dict: Unknown option 'force'.\n"
+           "Usage: sorvane-dict filter [options] IN EXPR\n";
+    QTest::newRow("a dashed word before the file is an option")
+        << QStringList{"filter", "-1 < 0", "a.xml"} << 2 << QByteArray()
+        << "sorvane-dict: Unknown options: 1,  , <,  , 0.\n"
+           "Usage: sorvane-dict filter [options] IN EXPR\n";
+    QTest::newRow("a word after a dashed expression")
+        << QStringList{"filter", "a.xml", "-1 < 0", "Deu"} << 2 << QByteArray()
+        << "sorvane-dict: Unexpected argument 'Deu'.\n"
            "Usage: sorvane-dict filter [options] IN EXPR\n";
     QTest::newRow("missing argument") << QStringList{"import", "a.tsv"} << 2 << QByteArray()
                                       << "sorvane-dict: Missing argument OUT.\n" + kImportUsage;
