@@ -35,22 +35,16 @@ QString RecoveryCopy::save(const ClientDataSet &dataSet) noexcept
 {
     try {
         const QString fileName = dataSet.fileName();
-        const TableData &table = dataSet.data();
-        const auto packetIn = [&table](packet::PacketForm form) -> AtomicFile::Content {
-            return [&table, form](const BlockOutput::Sink &sink) {
-                packet::writePacket(table, form, sink);
-            };
-        };
         const packet::PacketForm form = packet::formForFileName(fileName);
         try {
-            return keep(fileName, kRecovered, packetIn(form), directories());
+            return keep(fileName, kRecovered, dataSet.content(form), directories());
         } catch (const Error &) {
             if (form == packet::PacketForm::Binary)
                 return {};
         }
         // The form of the name cannot hold the table; the binary one holds every table.
-        return keep(fileName, kRecovered, packetIn(packet::PacketForm::Binary), directories(),
-                    QStringLiteral("db"));
+        return keep(fileName, kRecovered, dataSet.content(packet::PacketForm::Binary),
+                    directories(), QStringLiteral("db"));
     } catch (...) {
         return {};
     }

@@ -1,6 +1,7 @@
 #include "DictionaryFixture.h"
 #include "common/FileSizeLimit.h"
 #include "dataset/DataFile.h"
+#include "dataset/RecoveryCopy.h"
 #include "dataset/forms/packet/DataPacket.h"
 #include "dataset/forms/packet/ValueText.h"
 #include "system/AtomicFile.h"
@@ -109,6 +110,8 @@ private slots:
     void hiddenRecordsAreWritten();
     void insertionsKeepTheirPlaceInTheFile();
     void deletionIsWritten();
+    void recoveryCopyHoldsWhatTheFileWould_data();
+    void recoveryCopyHoldsWhatTheFileWould();
     void fileIsNotHeldOpen();
     void damagedFileIsRefusedAndLeftAlone();
     void failedWriteKeepsOldFileAndTable();
@@ -242,6 +245,47 @@ void WriteBackTest::deletionIsWritten()
     QCOMPARE(deuOfFile(file.path), QStringList({"Haus", "Apfel"}));
 }
 
+void WriteBackTest::recoveryCopyHoldsWhatTheFileWould_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("change");
+    for (const char *name : {"words.db", "words.xml"}) {
+        for (const char *change : {"insert in the middle", "append", "delete", "edit"})
+            QTest::addRow("%s, %s", name, change) << name << change;
+    }
+}
+
+// A recovery copy stands in for the file: it must hold the same bytes, the records in the
+// file order too.
+void WriteBackTest::recoveryCopyHoldsWhatTheFileWould()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, change);
+    DictionaryFile file(name, formForFileName(name));
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
+    ClientDataSet set("Table1");
+    set.setFileName(file.path);
+    set.setIndexName(QString());
+    set.open();
+    set.setRecNo(2);
+    if (change == "delete") {
+        set.deleteRecord();
+    } else if (change == "edit") {
+        set.setValue(1, QString("древо"));
+        set.post();
+    } else {
+        change == "append" ? set.append() : set.insert();
+        set.setValue(0, QString("Tür"));
+        set.setValue(1, QString("дверь"));
+        set.post();
+    }
+    const QString copy = RecoveryCopy::save(set);
+    QVERIFY(!copy.isEmpty());
+    set.close();
+    QCOMPARE(readFile(copy), readFile(file.path));
+}
+
 void WriteBackTest::fileIsNotHeldOpen()
 {
     DictionaryFile file;
@@ -286,9 +330,12 @@ void WriteBackTest::failedWriteKeepsOldFileAndTable()
     QCOMPARE(readFile(file.path), file.content);
     QVERIFY(set.active());
     QCOMPARE(set.recordCount(), 203);
-    QCOMPARE(QDir(file.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // No temporary file is left; the journal of the changes stays while they are not written.
+    QCOMPARE(QDir(file.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"words.db", "words.db.journal"}));
     set.close(); // the limit is gone: now it is written
     QCOMPARE(deuOfFile(file.path).size(), 203);
+    QCOMPARE(QDir(file.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"words.db"});
 }
 
 void WriteBackTest::failureHalfWayLeavesTheOldFile_data()
