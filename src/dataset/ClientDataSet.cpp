@@ -93,6 +93,9 @@ public:
     std::unique_ptr<Journal> journal;
     // A write to the journal failed: it is not written again until the next open.
     bool journalRefused = false;
+    // The open completed an interrupted rewrite of the file, which holds the journal's
+    // changes then.
+    bool rewriteCompleted = false;
     bool journalSyncQueued = false;
     // What taking up a journal at the open found, told once the dataset is open.
     struct JournalNotice {
@@ -305,6 +308,8 @@ public:
     /// left for this version of its file into the store, or into a recovered copy when the
     /// file changed since; one that cannot be read or does not fit is kept aside.
     void takeUpJournal(const FileVersion &version);
+    /// The file holds what a write-back that the journal announced wrote.
+    bool holdsWhatWasWritten(const Journal::Contents &contents) const;
     /// Moves an unusable journal out of the way, so that it never blocks an open.
     void keepJournalAside(const QString &path, const QString &reason);
     /// Appends a posted change to the journal; it reaches the disk before the next event.
@@ -385,7 +390,12 @@ void ClientDataSet::Private::takeUpJournal(const FileVersion &version)
         keepJournalAside(path, e.message());
         return;
     }
-    if (contents.entries.empty()) {
+    if (contents.entries.empty() || rewriteCompleted) {
+        QFile::remove(path);
+        return;
+    }
+    if (contents.version != version && holdsWhatWasWritten(contents)) {
+        // Killed after the write-back and before the journal was removed.
         QFile::remove(path);
         return;
     }
@@ -401,7 +411,9 @@ void ClientDataSet::Private::takeUpJournal(const FileVersion &version)
             keepJournalAside(path, e.message());
             return;
         }
-        journalNotice.restored = int(contents.entries.size());
+        journalNotice.restored = int(std::count_if(
+            contents.entries.begin(), contents.entries.end(),
+            [](const JournalEntry &entry) { return entry.kind != JournalEntry::Kind::Written; }));
         journalNotice.resumePath = path;
         journalNotice.resumeLength = contents.completeLength;
         return;
@@ -435,6 +447,16 @@ void ClientDataSet::Private::takeUpJournal(const FileVersion &version)
     QFile::remove(path);
     journalNotice.recovered = applied;
     journalNotice.recoveredCopy = written;
+}
+
+bool ClientDataSet::Private::holdsWhatWasWritten(const Journal::Contents &contents) const
+{
+    const JournalEntry &last = contents.entries.back();
+    if (last.kind != JournalEntry::Kind::Written || last.after.size() != 2)
+        return false;
+    const QByteArray bytes = DataFile::read(fileName);
+    return bytes.size() == last.after[0].toLongLong() &&
+           DataFile::crcOf(bytes) == last.after[1].toUInt();
 }
 
 void ClientDataSet::Private::keepJournalAside(const QString &path, const QString &reason)
@@ -494,9 +516,19 @@ QVector<QVariant> ClientDataSet::Private::valuesOf(RecordId id) const
 
 void ClientDataSet::Private::writeBack()
 {
-    // The packet goes to the file block by block, straight from the table's texts.
-    const QString conflict = DataFile::write(
-        fileName, writtenContent(store, packet::formForFileName(fileName)), &fileVersion);
+    // The packet goes to the file block by block, straight from the table's texts. The
+    // journal learns what the file will hold before it does.
+    const QString conflict =
+        DataFile::write(fileName, writtenContent(store, packet::formForFileName(fileName)),
+                        &fileVersion, [this](qint64 size, quint32 crc) {
+                            if (!journal || journalRefused)
+                                return;
+                            JournalEntry written;
+                            written.kind = JournalEntry::Kind::Written;
+                            written.after = {QVariant(size), QVariant(crc)};
+                            journalled(written);
+                            syncJournal();
+                        });
     if (!conflict.isEmpty())
         emit q->conflictKept(conflict);
 }
@@ -637,6 +669,10 @@ void ClientDataSet::open()
 {
     if (active())
         return;
+    // A write-back killed while it rewrote the file in place is completed first; the file
+    // then holds every journalled change.
+    d->rewriteCompleted = !d->fileName.isEmpty() &&
+                          AtomicFile::completeRewrite(d->fileName, RecoveryCopy::directories());
     std::unique_ptr<FileBytes> file = DataFile::open(d->fileName);
     if (!file || file->size() == 0)
         throw d->error(QStringLiteral("Missing data provider or data packet"));

@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -64,7 +65,7 @@ bool readEntry(const QByteArray &payload, JournalEntry *entry)
     quint32 anchor = 0;
     in >> kind >> id >> anchor >> entry->before >> entry->after;
     if (in.status() != QDataStream::Ok || !in.atEnd() ||
-        kind < quint8(JournalEntry::Kind::Update) || kind > quint8(JournalEntry::Kind::Redo))
+        kind < quint8(JournalEntry::Kind::Update) || kind > quint8(JournalEntry::Kind::Written))
         return false;
     entry->kind = JournalEntry::Kind(kind);
     entry->id = id;
@@ -133,8 +134,15 @@ QString Journal::find(const QString &fileName)
     if (fileName.isEmpty())
         return {};
     for (const QString &path : {besidePath(fileName), statePath(fileName)}) {
-        if (QFileInfo(path).isFile())
-            return path;
+        if (!QFileInfo(path).isFile())
+            continue;
+        // A journal that its program holds locked is in use: another window on the same
+        // dictionary, still running.
+        FileDescriptor fd(
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            continue;
+        return path;
     }
     return {};
 }
@@ -194,22 +202,25 @@ std::unique_ptr<Journal> Journal::start(const QString &fileName, const FileVersi
     int error = EACCES;
     QString path;
     int fd = -1;
-    // A directory whose permission bits refuse writing takes no journal, also for root.
+    // Never one that exists: it belongs to another window on this dictionary, or to one
+    // that stopped after this one opened it. A directory whose permission bits refuse
+    // writing takes no journal, also for root.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
     if (WritePermission::granted(folder)) {
         path = beside;
-        fd = ::open(QFile::encodeName(path).constData(),
-                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
         error = errno;
     }
-    if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS)) {
+    if (fd < 0 && (error == EACCES || error == EPERM || error == EROFS || error == EEXIST)) {
         path = statePath(fileName);
         QDir().mkpath(stateDirectory());
-        fd = ::open(QFile::encodeName(path).constData(),
-                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
         error = errno;
     }
     if (fd < 0)
         throw FileError::cannotCreate(path, FileError::systemText(error));
+    // Held locked while it is in use, so that no other open replays it.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     std::unique_ptr<Journal> journal(new Journal(path, FileDescriptor(fd)));
     QByteArray head(kMagic, sizeof kMagic);
     const QByteArray payload = headerPayload(fileName, version);
@@ -226,6 +237,8 @@ std::unique_ptr<Journal> Journal::resume(const QString &path, qint64 completeLen
     if (fd < 0)
         throw FileError::cannotOpen(path, FileError::systemText(errno));
     std::unique_ptr<Journal> journal(new Journal(path, FileDescriptor(fd)));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        throw FileError::cannotOpen(path, FileError::systemText(errno));
     if (::ftruncate(fd, completeLength) != 0 || ::lseek(fd, completeLength, SEEK_SET) < 0)
         throw FileError::cannotCreate(path, FileError::systemText(errno));
     return journal;

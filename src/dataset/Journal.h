@@ -15,7 +15,10 @@ namespace sorvane {
 /// One posted change as a journal keeps it: enough to make it again on the table it was made
 /// on (by record id), or on another version of the file (by the values it held).
 struct JournalEntry {
-    enum class Kind : quint8 { Update = 1, Insert, Remove, Undo, Redo };
+    /// Written: the dictionary is about to take the file's place with every change before
+    /// it; after holds its size and CRC-32, so that a kill before the journal is removed
+    /// does not make the next open take the new file for another program's.
+    enum class Kind : quint8 { Update = 1, Insert, Remove, Undo, Redo, Written };
     static constexpr RecordId kAtEnd = 0xFFFFFFFEu;
 
     Kind kind = Kind::Update;
@@ -42,7 +45,9 @@ struct JournalEntry {
 ///
 /// It lives beside the dictionary as "<name>.journal" when that directory takes new files,
 /// otherwise in the user's state directory ($XDG_STATE_HOME/Sorvane, ~/.local/state/Sorvane)
-/// as "<name>-<hash of the path>.journal", so two dictionaries never share one.
+/// as "<name>-<hash of the path>.journal", so two dictionaries never share one. A journal is
+/// held locked while its dictionary is open: another window on the same dictionary neither
+/// replays it nor writes into it, and starts its own in the other place.
 class Journal {
 public:
     /// What a journal file holds.
@@ -54,7 +59,8 @@ public:
         qint64 completeLength = 0;
     };
 
-    /// The journal file of a dictionary where there is one; empty when there is none.
+    /// The journal file of a dictionary that no running program holds; empty when there is
+    /// none.
     static QString find(const QString &fileName);
     /// The two places a dictionary's journal can live: beside it, in the state directory.
     static QString besidePath(const QString &fileName);

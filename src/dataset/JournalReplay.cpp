@@ -94,6 +94,8 @@ bool JournalReplay::apply(const JournalEntry &entry)
         m_history.record(std::move(change));
         return true;
     }
+    case Kind::Written:
+        return false;
     case Kind::Undo:
     case Kind::Redo: {
         const bool undo = entry.kind == Kind::Undo;

@@ -23,7 +23,7 @@ class JournalReplay {
 public:
     JournalReplay(RecordStore &store, EditHistory &history, bool sameVersion);
 
-    /// Applies one entry; false when it was passed over.
+    /// Applies one entry; false when it was passed over (a Written entry always is).
     bool apply(const JournalEntry &entry);
 
 private:

@@ -6,10 +6,12 @@
 #include "system/Clock.h"
 #include "system/Error.h"
 #include "system/ProgramFiles.h"
+#include "system/RewriteMarker.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace sorvane {
 
@@ -99,6 +101,22 @@ QString RecoveryCopy::latest(const QString &fileName)
         }
     }
     return newest;
+}
+
+QStringList RecoveryCopy::rewriteCopies(const QString &fileName)
+{
+    const std::optional<RewriteMarker> marker = RewriteMarker::find(fileName, directories());
+    const QString pattern = QFileInfo(fileName).completeBaseName() + QStringLiteral(".rewrite-*");
+    QStringList copies;
+    for (const QString &directory : directories()) {
+        const QDir dir(directory);
+        for (const QString &name : dir.entryList({pattern}, QDir::Files)) {
+            const QString path = dir.absoluteFilePath(name);
+            if (!marker || marker->copy != path)
+                copies << path;
+        }
+    }
+    return copies;
 }
 
 QStringList RecoveryCopy::directories()

@@ -203,9 +203,9 @@ void JournalTest::writeBackRemovesTheJournal()
     set.setFileName(path);
     set.open();
     make(set, "e");
-    QCOMPARE(Journal::find(path), Journal::besidePath(path));
+    QVERIFY(QFile::exists(Journal::besidePath(path)));
     set.save();
-    QCOMPARE(Journal::find(path), QString());
+    QVERIFY(!QFile::exists(Journal::besidePath(path)));
     QCOMPARE(wordPairsOf(readDictionaryFile(path)).first().second, QString("neu1"));
     // After a save the changes start a new journal on the version written.
     make(set, "e");
@@ -337,7 +337,8 @@ void JournalTest::closedFolderPutsTheJournalInTheStateDirectory()
     set.setFileName(path);
     set.open();
     make(set, "e");
-    QCOMPARE(Journal::find(path), Journal::statePath(path));
+    QVERIFY(!QFile::exists(Journal::besidePath(path)));
+    QVERIFY(QFile::exists(Journal::statePath(path)));
     QVERIFY(Journal::statePath(path).startsWith(m_state->path() + "/Sorvane/words.db-"));
     // Two dictionaries of one name in two folders never share a journal.
     QVERIFY(Journal::statePath(path) != Journal::statePath(m_state->filePath("words.db")));

@@ -6,6 +6,7 @@
 #include "dataset/forms/packet/ValueText.h"
 #include "system/AtomicFile.h"
 #include "system/ProgramFiles.h"
+#include "system/RewriteMarker.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -123,6 +124,9 @@ private slots:
     void readOnlyTarget();
     void readOnlyDirectoryRewritesInPlace();
     void rewriteInPlaceWithoutRoomForACopyIsRefused();
+    void halfRewrittenFileIsCompletedFromItsCopy_data();
+    void halfRewrittenFileIsCompletedFromItsCopy();
+    void halfRewrittenFileWithoutItsCopyIsRefused();
     void damagedFileNamesTheNewestRecoveryCopy();
     void leftoverTemporariesAreRemoved();
     void onlyRegularFilesAreRead_data();
@@ -516,6 +520,72 @@ void WriteBackTest::rewriteInPlaceWithoutRoomForACopyIsRefused()
     QVERIFY(set.active());
     set.close();
     QCOMPARE(deuOfFile(file.path).size(), 203);
+}
+
+void WriteBackTest::halfRewrittenFileIsCompletedFromItsCopy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("where");
+    for (const char *name : {"words.db", "words.xml"}) {
+        QTest::addRow("%s, change at the start", name) << name << 0.0;
+        QTest::addRow("%s, change in the middle", name) << name << 0.5;
+        QTest::addRow("%s, change at the end", name) << name << 1.0;
+    }
+}
+
+// A rewrite in place cut at any block leaves new bytes over old ones, which may parse. The
+// marker it wrote first makes the next open complete it from the copy: every cut opens as
+// the new table.
+void WriteBackTest::halfRewrittenFileIsCompletedFromItsCopy()
+{
+    QFETCH(QString, name);
+    QFETCH(double, where);
+    const PacketForm form = formForFileName(name);
+    const int records = 100000;
+    TableData table = generatedDictionary(records);
+    const QByteArray old = writePacket(table, form);
+    const RecordId changed = RecordId(std::min(records - 1, int(records * where)));
+    table.setText(changed, 1, QStringLiteral("ein längeres neues Wort"));
+    const QByteArray now = writePacket(table, form);
+    QTemporaryDir dir;
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
+    const QString path = dir.filePath(name);
+    for (qsizetype cut = 0; cut < now.size(); cut += qsizetype(1) << 20) {
+        // The new size was reserved first: an old file that was shorter ends in zeros.
+        QByteArray spliced = now.left(cut) + old.mid(cut);
+        if (spliced.size() < now.size())
+            spliced.append(QByteArray(now.size() - spliced.size(), '\0'));
+        writeFile(path, spliced);
+        const QString copy =
+            recovery.filePath(QStringLiteral("words.recovered-1.") + QFileInfo(name).suffix());
+        writeFile(copy, now);
+        QVERIFY(RewriteMarker::write(path, copy, now.size()));
+        ClientDataSet set("Table1");
+        set.setFileName(path);
+        set.open();
+        QCOMPARE(set.data().liveCount(), RecordId(records));
+        QCOMPARE(readFile(path), now);
+        QCOMPARE(QDir(recovery.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+void WriteBackTest::halfRewrittenFileWithoutItsCopyIsRefused()
+{
+    DictionaryFile file;
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
+    const QString copy = recovery.filePath("words.recovered-1.db");
+    writeFile(copy, file.content.left(10));
+    QVERIFY(RewriteMarker::write(file.path, copy, file.content.size()));
+    ClientDataSet set("Table1");
+    set.setFileName(file.path);
+    QCOMPARE(errorOf([&] { set.open(); }),
+             QStringLiteral("Cannot open file \"%1\". The file was left half rewritten, and no "
+                            "whole copy of its new content is left")
+                 .arg(file.path));
+    QVERIFY(!set.active());
+    QCOMPARE(readFile(file.path), file.content);
 }
 
 void WriteBackTest::damagedFileNamesTheNewestRecoveryCopy()
