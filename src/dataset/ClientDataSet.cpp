@@ -400,15 +400,18 @@ void ClientDataSet::Private::takeUpJournal(const FileVersion &version)
         return;
     }
     if (contents.version == version) {
-        const TableData loaded = table();
         try {
             JournalReplay replay(store, history, true);
             for (const JournalEntry &entry : contents.entries)
                 replay.apply(entry);
         } catch (const Error &e) {
-            store = RecordStore(loaded);
-            history.clear();
+            // Rare enough to read the file again rather than keep a copy of every table.
             keepJournalAside(path, e.message());
+            const std::unique_ptr<FileBytes> file = DataFile::open(fileName);
+            if (!file)
+                throw error(QStringLiteral("Missing data provider or data packet"));
+            store = RecordStore(readDictionary(fileName, *file));
+            history.clear();
             return;
         }
         journalNotice.restored = int(std::count_if(

@@ -73,7 +73,7 @@ bool JournalReplay::apply(const JournalEntry &entry)
         const RecordId id = recordOf(entry.id, entry.before);
         if (id == RecordStore::kNoRecord)
             return false;
-        m_history.record(m_store.update(id, entry.after));
+        m_history.record(m_store.replace(id, entry.after));
         return true;
     }
     case Kind::Remove: {

@@ -1,6 +1,7 @@
 #include "DictionaryFixture.h"
 #include "common/DictionaryFiles.h"
 #include "common/FileSizeLimit.h"
+#include "dataset/DataFile.h"
 #include "dataset/Journal.h"
 #include "dataset/RecoveryCopy.h"
 #include "system/ProgramFiles.h"
@@ -290,6 +291,8 @@ void JournalTest::unreadableJournalIsKeptAside_data()
     badHeader += QByteArray::fromHex("04000000deadbeef") + "abcd";
     QTest::newRow("damaged header") << badHeader << "its header is damaged";
     QTest::newRow("another dictionary's") << QByteArray() << "belongs to the dictionary";
+    QTest::newRow("changes that do not fit the file")
+        << QByteArray("unfit") << "The journal does not fit the dictionary";
 }
 
 void JournalTest::unreadableJournalIsKeptAside()
@@ -298,7 +301,13 @@ void JournalTest::unreadableJournalIsKeptAside()
     QFETCH(QString, reason);
     DictionaryFolder folder;
     const QString path = folder.write("words.db", kWords);
-    if (journal.isEmpty()) {
+    if (journal == "unfit") {
+        // A journal of this very version whose change names a record the file lacks.
+        JournalEntry edit;
+        edit.id = 99;
+        edit.before = edit.after = {QString("Zug"), QString("поезд")};
+        Journal::start(path, DataFile::versionOf(path))->append(edit);
+    } else if (journal.isEmpty()) {
         // The journal of another dictionary, under this one's name.
         const QString other = folder.write("other.db", kWords);
         ClientDataSet set("Table1");
