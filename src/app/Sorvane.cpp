@@ -415,8 +415,44 @@ void TSorvane::connectHandlers()
     });
     connect(DBGrid1, &DBGrid::cellClicked, this,
             Application::guard([this](int column) { DBGrid1CellClick(column); }));
+    connectJournalMessages();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { saveForSession(); });
     createUndoKeys();
     Edit1->installEventFilter(this);
+}
+
+void TSorvane::connectJournalMessages()
+{
+    // Shown in front of the window when it is there; at the start-up reopen it is not yet.
+    const auto tell = [this](const QString &text, QMessageBox::Icon icon) {
+        Application::showMessage(isVisible() ? this : nullptr, Application::title(), text, icon);
+    };
+    connect(Table1, &ClientDataSet::journalRestored, this, [tell](int changes) {
+        tell(QStringLiteral("Программа была остановлена, не записав словарь. Восстановлено "
+                            "изменений словаря: ") +
+                 QString::number(changes) + QLatin1Char('.'),
+             QMessageBox::Information);
+    });
+    connect(Table1, &ClientDataSet::journalRecovered, this,
+            [tell](int changes, const QString &copy) {
+                tell(QStringLiteral("Программа была остановлена, не записав словарь, а потом "
+                                    "файл словаря изменила другая программа. Изменения, "
+                                    "сделанные до остановки (") +
+                         QString::number(changes) + QStringLiteral("), сохранены в файле ") + copy +
+                         QStringLiteral("; сам файл словаря не изменён."),
+                     QMessageBox::Warning);
+            });
+    connect(Table1, &ClientDataSet::journalKeptAside, this,
+            [tell](const QString &kept, const QString &reason) {
+                tell(QStringLiteral("Журнал изменений словаря не удалось прочитать (") + reason +
+                         QStringLiteral("). Он сохранён в файле ") + kept + QLatin1Char('.'),
+                     QMessageBox::Warning);
+            });
+    connect(Table1, &ClientDataSet::journalFailed, this, [tell](const QString &reason) {
+        tell(QStringLiteral("Журнал изменений словаря не удалось записать (") + reason +
+                 QStringLiteral("). Изменения будут записаны в словарь при закрытии программы."),
+             QMessageBox::Warning);
+    });
 }
 
 bool TSorvane::eventFilter(QObject *watched, QEvent *event)
@@ -607,6 +643,7 @@ void TSorvane::closeEvent(QCloseEvent *event)
 {
     bool closed = false;
     Application::run([this, &closed] {
+        postEditedRecord();
         FormClose(this);
         closed = true;
     });
@@ -655,6 +692,7 @@ void TSorvane::Button1Click(QObject *)
     QVector<int> widths;
     for (int column = 0; column < DBGrid1->columnCount(); ++column)
         widths << DBGrid1->columnWidth(column);
+    postEditedRecord();
     {
         BusyCursor busy;
         Table1->close();
@@ -817,6 +855,34 @@ bool TSorvane::closeDictionaryAtEnd(bool windowCanStay)
                                  QLatin1Char('.'),
                              QMessageBox::Warning);
     return true;
+}
+
+void TSorvane::postEditedRecord()
+{
+    // A cell editor still open holds typing the record has not seen yet.
+    DataSource1->updateRecord();
+    const ClientDataSet::State state = Table1->state();
+    if (state != ClientDataSet::State::Edit && state != ClientDataSet::State::Insert)
+        return;
+    bool empty = state == ClientDataSet::State::Insert;
+    for (int field = 0; empty && field < Table1->fieldCount(); ++field)
+        empty = Table1->text(field).isEmpty();
+    if (empty)
+        Table1->cancel();
+    else
+        Table1->checkBrowseMode();
+}
+
+void TSorvane::saveForSession()
+{
+    Application::run([this] {
+        postEditedRecord();
+        FormClose(this);
+        if (Table1->active()) {
+            BusyCursor busy;
+            Table1->save();
+        }
+    });
 }
 
 // --- appearance and input language -------------------------------------------------------

@@ -38,6 +38,9 @@ public:
 
     /// The About box the program entry created, shown by N2Click.
     void setAboutBox(TAboutBox *aboutBox);
+    /// The session manager's save at logout: the record in editing, the settings and the
+    /// dictionary are written, and the window stays as it is.
+    void saveForSession();
     /// The program's input language, which the grid's cell clicks switch.
     sorvane::KeyboardLayout &keyboardLayout() const { return *m_keyboardLayout; }
 
@@ -127,6 +130,12 @@ private:
     QString countText() const;
     void locateIn(const QString &field, const QLineEdit *box);
     bool closeDictionaryAtEnd(bool windowCanStay);
+    /// Posts a record changed in editing, as a move to another row would, before the program
+    /// ends or another dictionary is opened; an unchanged record, or a new one left empty,
+    /// is dropped. A refused post throws, with the record still in editing.
+    void postEditedRecord();
+    /// Tells the user what the open of the dictionary found in its journal.
+    void connectJournalMessages();
     QFileDialog *openDialog();
     /// A dialog of the window, made the first time it is asked for.
     template <typename Dialog> Dialog *dialog(Dialog *&member, const QString &name);

@@ -4,14 +4,20 @@
 #include "dataset/DataSetError.h"
 #include "dataset/EditHistory.h"
 #include "dataset/FileBytes.h"
+#include "dataset/Journal.h"
+#include "dataset/JournalReplay.h"
 #include "dataset/RecordStore.h"
 #include "dataset/RecoveryCopy.h"
 #include "dataset/ValueSearch.h"
+#include "dataset/WrittenTable.h"
 #include "dataset/filter/FilterCondition.h"
 #include "dataset/filter/MatchingRecords.h"
 #include "dataset/forms/packet/DataPacket.h"
 #include "dataset/forms/packet/XmlCharacters.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
 #include <algorithm>
@@ -81,6 +87,26 @@ public:
     bool changed = false;
     RecordStore store;
     EditHistory history;
+
+    // The journal of the posted changes, started by the first one; null while none was
+    // posted, and for a table that did not come from a file.
+    std::unique_ptr<Journal> journal;
+    // A write to the journal failed: it is not written again until the next open.
+    bool journalRefused = false;
+    // The open completed an interrupted rewrite of the file, which holds the journal's
+    // changes then.
+    bool rewriteCompleted = false;
+    bool journalSyncQueued = false;
+    // What taking up a journal at the open found, told once the dataset is open.
+    struct JournalNotice {
+        int restored = 0;
+        int recovered = 0;
+        QString recoveredCopy;
+        QString damagedCopy;
+        QString damagedReason;
+        QString resumePath;
+        qint64 resumeLength = 0;
+    } journalNotice;
 
     std::vector<IndexDefinition> definitions;
     QString indexName;
@@ -276,8 +302,21 @@ public:
             emit q->currentRowChanged(current);
     }
 
-    void activate(TableData data);
+    void activate(TableData data, const FileVersion &version = {});
     void writeBack();
+    /// Replays the journal that a run which ended without writing the dictionary back
+    /// left for this version of its file into the store, or into a recovered copy when the
+    /// file changed since; one that cannot be read or does not fit is kept aside.
+    void takeUpJournal(const FileVersion &version);
+    /// The file holds what a write-back that the journal announced wrote.
+    bool holdsWhatWasWritten(const Journal::Contents &contents) const;
+    /// Moves an unusable journal out of the way, so that it never blocks an open.
+    void keepJournalAside(const QString &path, const QString &reason);
+    /// Appends a posted change to the journal; it reaches the disk before the next event.
+    void journalled(const JournalEntry &entry);
+    void syncJournal();
+    void refuseJournal(const Error &failure);
+    QVector<QVariant> valuesOf(RecordId id) const;
     void post();
     void startInsert(int row, RecordId anchor);
     /// Brings the view up to a change of the record that stood at view row `from` (-1: it
@@ -290,11 +329,17 @@ public:
     void replay(bool undo);
 };
 
-void ClientDataSet::Private::activate(TableData data)
+void ClientDataSet::Private::activate(TableData data, const FileVersion &version)
 {
     // Everything that can fail is done before the dataset takes the table, so a failure
     // leaves it closed and as it was.
     store = RecordStore(std::move(data));
+    history.clear();
+    journalNotice = {};
+    journalRefused = false;
+    // Replayed before any order is built, so that no change of it moves entries of an index.
+    if (!version.isNull())
+        takeUpJournal(version);
     try {
         condition = filtered
                         ? compile(filterText, table(), filterCaseInsensitive, filterPartialCompare)
@@ -302,12 +347,13 @@ void ClientDataSet::Private::activate(TableData data)
         selectOrder(indexName, indexFieldNames);
     } catch (...) {
         store = RecordStore();
+        history.clear();
         condition.reset();
         throw;
     }
     emit q->aboutToReset();
-    changed = false;
-    history.clear();
+    changed = journalNotice.restored > 0 && !history.matchesFile();
+    fileVersion = version;
     rebuildView();
     state = State::Browse;
     current = -1;
@@ -315,22 +361,177 @@ void ClientDataSet::Private::activate(TableData data)
     emit q->viewReset();
     emit q->currentRowChanged(current);
     emit q->stateChanged(state);
+
+    const JournalNotice notice = journalNotice;
+    if (!notice.resumePath.isEmpty()) {
+        try {
+            journal = Journal::resume(notice.resumePath, notice.resumeLength);
+        } catch (const Error &e) {
+            refuseJournal(e);
+        }
+    }
+    if (!notice.damagedCopy.isEmpty())
+        emit q->journalKeptAside(notice.damagedCopy, notice.damagedReason);
+    if (!notice.recoveredCopy.isEmpty())
+        emit q->journalRecovered(notice.recovered, notice.recoveredCopy);
+    if (notice.restored > 0)
+        emit q->journalRestored(notice.restored);
+}
+
+void ClientDataSet::Private::takeUpJournal(const FileVersion &version)
+{
+    const QString path = Journal::find(fileName);
+    if (path.isEmpty())
+        return;
+    Journal::Contents contents;
+    try {
+        contents = Journal::read(path);
+    } catch (const Error &e) {
+        keepJournalAside(path, e.message());
+        return;
+    }
+    if (contents.entries.empty() || rewriteCompleted) {
+        QFile::remove(path);
+        return;
+    }
+    if (contents.version != version && holdsWhatWasWritten(contents)) {
+        // Killed after the write-back and before the journal was removed.
+        QFile::remove(path);
+        return;
+    }
+    if (contents.version == version) {
+        try {
+            JournalReplay replay(store, history, true);
+            for (const JournalEntry &entry : contents.entries)
+                replay.apply(entry);
+        } catch (const Error &e) {
+            // Rare enough to read the file again rather than keep a copy of every table.
+            keepJournalAside(path, e.message());
+            const std::unique_ptr<FileBytes> file = DataFile::open(fileName);
+            if (!file)
+                throw error(QStringLiteral("Missing data provider or data packet"));
+            store = RecordStore(readDictionary(fileName, *file));
+            history.clear();
+            return;
+        }
+        journalNotice.restored = int(std::count_if(
+            contents.entries.begin(), contents.entries.end(),
+            [](const JournalEntry &entry) { return entry.kind != JournalEntry::Kind::Written; }));
+        journalNotice.resumePath = path;
+        journalNotice.resumeLength = contents.completeLength;
+        return;
+    }
+    if (QFileInfo(contents.dictionary) != QFileInfo(fileName)) {
+        keepJournalAside(path, QStringLiteral("The journal belongs to the dictionary \"%1\"")
+                                   .arg(contents.dictionary));
+        return;
+    }
+    // Another program wrote the file since: the changes go to a copy, the file stays as
+    // it is.
+    RecordStore copy(table());
+    EditHistory copyHistory;
+    JournalReplay replay(copy, copyHistory, false);
+    int applied = 0;
+    try {
+        for (const JournalEntry &entry : contents.entries)
+            applied += replay.apply(entry) ? 1 : 0;
+    } catch (const Error &e) {
+        keepJournalAside(path, e.message());
+        return;
+    }
+    const QString written = RecoveryCopy::keep(
+        fileName, QStringLiteral("recovered"),
+        writtenContent(copy, packet::formForFileName(fileName)),
+        QStringList{QFileInfo(fileName).absolutePath()} + RecoveryCopy::directories());
+    if (written.isEmpty()) {
+        keepJournalAside(path, QStringLiteral("No copy of the dictionary could be written"));
+        return;
+    }
+    QFile::remove(path);
+    journalNotice.recovered = applied;
+    journalNotice.recoveredCopy = written;
+}
+
+bool ClientDataSet::Private::holdsWhatWasWritten(const Journal::Contents &contents) const
+{
+    const JournalEntry &last = contents.entries.back();
+    if (last.kind != JournalEntry::Kind::Written || last.after.size() != 2)
+        return false;
+    const QByteArray bytes = DataFile::read(fileName);
+    return bytes.size() == last.after[0].toLongLong() &&
+           DataFile::crcOf(bytes) == last.after[1].toUInt();
+}
+
+void ClientDataSet::Private::keepJournalAside(const QString &path, const QString &reason)
+{
+    const QString aside = path + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    journalNotice.damagedCopy = QFile::rename(path, aside) ? aside : path;
+    journalNotice.damagedReason = reason;
+}
+
+void ClientDataSet::Private::journalled(const JournalEntry &entry)
+{
+    if (journalRefused || fileName.isEmpty() || fileVersion.isNull())
+        return;
+    try {
+        if (!journal)
+            journal = Journal::start(fileName, fileVersion);
+        journal->append(entry);
+    } catch (const Error &e) {
+        refuseJournal(e);
+        return;
+    }
+    // Posts that come faster than a sync takes share one.
+    if (!journalSyncQueued) {
+        journalSyncQueued = true;
+        QMetaObject::invokeMethod(
+            q, [this] { syncJournal(); }, Qt::QueuedConnection);
+    }
+}
+
+void ClientDataSet::Private::syncJournal()
+{
+    journalSyncQueued = false;
+    if (!journal || journalRefused)
+        return;
+    try {
+        journal->sync();
+    } catch (const Error &e) {
+        refuseJournal(e);
+    }
+}
+
+void ClientDataSet::Private::refuseJournal(const Error &failure)
+{
+    // Told once; the write-back at the close still takes the changes.
+    journalRefused = true;
+    emit q->journalFailed(failure.message());
+}
+
+QVector<QVariant> ClientDataSet::Private::valuesOf(RecordId id) const
+{
+    QVector<QVariant> values(table().fieldCount());
+    for (int field = 0; field < table().fieldCount(); ++field)
+        values[field] = table().value(id, field);
+    return values;
 }
 
 void ClientDataSet::Private::writeBack()
 {
-    const packet::PacketForm form = packet::formForFileName(fileName);
-    // The packet holds the records in id order; after an insertion in the file order the
-    // table is written from a copy in that order.
-    const std::vector<RecordId> &order = store.fileOrder();
-    std::optional<TableData> inFileOrder;
-    if (!std::is_sorted(order.begin(), order.end()))
-        inFileOrder = table().copyInOrder(order);
-    const TableData &written = inFileOrder ? *inFileOrder : table();
-    // The packet goes to the file block by block, straight from the table's texts.
-    const QString conflict = DataFile::write(
-        fileName, [&](const BlockOutput::Sink &sink) { packet::writePacket(written, form, sink); },
-        &fileVersion);
+    // The packet goes to the file block by block, straight from the table's texts. The
+    // journal learns what the file will hold before it does.
+    const QString conflict =
+        DataFile::write(fileName, writtenContent(store, packet::formForFileName(fileName)),
+                        &fileVersion, [this](qint64 size, quint32 crc) {
+                            if (!journal || journalRefused)
+                                return;
+                            JournalEntry written;
+                            written.kind = JournalEntry::Kind::Written;
+                            written.after = {QVariant(size), QVariant(crc)};
+                            journalled(written);
+                            syncJournal();
+                        });
     if (!conflict.isEmpty())
         emit q->conflictKept(conflict);
 }
@@ -390,11 +591,20 @@ void ClientDataSet::Private::showChange(const Change &change, int from)
 void ClientDataSet::Private::post()
 {
     const int from = current;
-    Change change =
-        state == State::Edit ? store.update(editId, buffer) : store.insert(buffer, insertAnchor);
+    const bool inserting = state == State::Insert;
+    const RecordId anchor = insertAnchor;
+    Change change = inserting ? store.insert(buffer, insertAnchor) : store.update(editId, buffer);
     changed = true;
     leaveEditing();
     showChange(change, from);
+    JournalEntry entry;
+    entry.kind = inserting ? JournalEntry::Kind::Insert : JournalEntry::Kind::Update;
+    entry.id = change.id;
+    entry.anchor = anchor == kNoRecord ? JournalEntry::kAtEnd : anchor;
+    // An insertion names its place by the record after it, by values too.
+    entry.before = inserting && anchor != kNoRecord ? valuesOf(anchor) : change.before;
+    entry.after = change.after;
+    journalled(entry);
     history.record(std::move(change));
     emit q->stateChanged(state);
 }
@@ -404,19 +614,12 @@ void ClientDataSet::Private::replay(bool undo)
     q->checkBrowseMode();
     if (undo ? !history.canUndo() : !history.canRedo())
         return;
-    const Change &step = undo ? history.toUndo() : history.toRedo();
-    using Kind = Change::Kind;
-    // An insertion is undone by removing the record, a removal by restoring it.
-    const Kind kind = !undo || step.kind == Kind::Update
-                          ? step.kind
-                          : (step.kind == Kind::Insert ? Kind::Remove : Kind::Insert);
-    const int from = rowOf(step.id, current);
-    const Change made = kind == Kind::Update
-                            ? store.update(step.id, undo ? step.before : step.after)
-                        : kind == Kind::Remove ? store.remove(step.id)
-                                               : store.restore(step.id, step.filePosition);
-    undo ? history.undone() : history.redone();
-    changed = !history.atStart();
+    const int from = rowOf((undo ? history.toUndo() : history.toRedo()).id, current);
+    const Change made = history.step(store, undo);
+    JournalEntry entry;
+    entry.kind = undo ? JournalEntry::Kind::Undo : JournalEntry::Kind::Redo;
+    journalled(entry);
+    changed = !history.matchesFile();
     showChange(made, from);
     emit q->afterPost();
 }
@@ -469,14 +672,17 @@ void ClientDataSet::open()
 {
     if (active())
         return;
+    // A write-back killed while it rewrote the file in place is completed first; the file
+    // then holds every journalled change.
+    d->rewriteCompleted = !d->fileName.isEmpty() &&
+                          AtomicFile::completeRewrite(d->fileName, RecoveryCopy::directories());
     std::unique_ptr<FileBytes> file = DataFile::open(d->fileName);
     if (!file || file->size() == 0)
         throw d->error(QStringLiteral("Missing data provider or data packet"));
     TableData table = readDictionary(d->fileName, *file);
     const FileVersion version = file->version();
     file.reset(); // closed before the orders are built
-    d->activate(std::move(table));
-    d->fileVersion = version;
+    d->activate(std::move(table), version);
 }
 
 void ClientDataSet::openData(TableData table)
@@ -484,7 +690,6 @@ void ClientDataSet::openData(TableData table)
     if (active())
         return;
     d->activate(std::move(table));
-    d->fileVersion = {};
 }
 
 void ClientDataSet::close()
@@ -494,6 +699,11 @@ void ClientDataSet::close()
     cancel();
     if (d->changed && !d->fileName.isEmpty())
         d->writeBack();
+    // The file holds every change now. A close without a file name (the work went to a
+    // recovery copy) keeps the journal for the next open of the dictionary.
+    if (d->journal && !d->fileName.isEmpty())
+        d->journal->remove();
+    d->journal.reset();
     emit aboutToReset();
     d->store = RecordStore();
     d->history.clear();
@@ -506,6 +716,21 @@ void ClientDataSet::close()
     emit viewReset();
     emit currentRowChanged(-1);
     emit stateChanged(State::Inactive);
+}
+
+void ClientDataSet::save()
+{
+    d->requireActive();
+    if (d->fileName.isEmpty())
+        return;
+    if (d->changed) {
+        d->writeBack();
+        d->history.markWritten();
+        d->changed = false;
+    }
+    if (d->journal)
+        d->journal->remove();
+    d->journal.reset();
 }
 
 bool ClientDataSet::active() const
@@ -916,8 +1141,13 @@ void ClientDataSet::deleteRecord()
     d->leaveEditing();
 
     const int row = d->current;
+    JournalEntry entry;
+    entry.kind = JournalEntry::Kind::Remove;
+    entry.id = d->view[row];
+    entry.before = d->valuesOf(entry.id);
     emit rowAboutToBeRemoved(row);
-    d->history.record(d->store.remove(d->view[row]));
+    d->history.record(d->store.remove(entry.id));
+    d->journalled(entry);
     d->view.erase(d->view.begin() + row);
     d->changed = true;
     d->current = d->clampedRow(row);
@@ -976,6 +1206,12 @@ const TableData &ClientDataSet::data() const
 {
     d->requireActive();
     return d->table();
+}
+
+AtomicFile::Content ClientDataSet::content(packet::PacketForm form) const
+{
+    d->requireActive();
+    return writtenContent(d->store, form);
 }
 
 } // namespace sorvane

@@ -2,6 +2,7 @@
 
 #include "dataset/Field.h"
 #include "dataset/TableData.h"
+#include "system/AtomicFile.h"
 
 #include <QObject>
 #include <QString>
@@ -9,6 +10,10 @@
 #include <memory>
 
 namespace sorvane {
+
+namespace packet {
+enum class PacketForm;
+}
 
 /// The in-memory table of one data file: loaded whole on open, written back whole on close
 /// when it changed; a cursor over a view (the current order intersected with the filter);
@@ -38,18 +43,26 @@ public:
     QString fileName() const;
     /// Stores the path only; it takes effect at the next open and close.
     void setFileName(const QString &path);
-    /// Loads the file; applies the selected order and, while filtering is on, the filter
-    /// text; the first record of the view becomes current. On failure it stays closed.
+    /// Loads the file and replays the journal of posted changes that a run which ended
+    /// without writing it back left (see Journal); applies the selected order and, while
+    /// filtering is on, the filter text; the first record of the view becomes current. On
+    /// failure it stays closed. Every post, deletion, undo and redo is journalled from then
+    /// on, for a table read from a file.
     void open();
     /// Opens with a table already in memory instead of reading the file (tests, import);
     /// everything else is as open(), write-back included.
     void openData(TableData table);
     /// Discards an unposted record, writes the table back when a post or delete happened
     /// since open (atomically; a failed write throws and the table stays open and intact),
-    /// then releases it. When another program changed the file since it was opened, its
-    /// version is kept in a copy first and conflictKept() tells where. Closing a closed
-    /// dataset does nothing.
+    /// removes the journal of the posted changes, then releases it. When another program changed
+    /// the file since it was opened, its version is kept in a copy first and conflictKept() tells
+    /// where. Closing a closed dataset does nothing.
     void close();
+    /// Writes the table back now, as close() does when a post or delete since open (or since
+    /// the last save) is not in the file, and stays open, with a record in editing left as
+    /// it is; the journal of the posted changes is removed and starts anew. For a save that
+    /// the session manager asks for at logout.
+    void save();
     bool active() const;
     State state() const;
     /// A post or delete happened since open.
@@ -151,6 +164,9 @@ public:
 
     /// The whole table (all records, hidden or not); valid while open.
     const TableData &data() const;
+    /// What the write-back writes for the table in a form: every record, in the file order.
+    /// Copies that stand in for the file write this too. Valid while open.
+    AtomicFile::Content content(packet::PacketForm form) const;
     /// The id in data() of the record at a view position (0-based), for readers that walk
     /// the view without moving the cursor. A new record not yet posted has none: its id is
     /// not in data(), and callers read it through valueAt().
@@ -191,6 +207,18 @@ signals:
     /// The write-back found the file changed by another program since it was opened and
     /// kept that version in a copy at copyPath before replacing it.
     void conflictKept(const QString &copyPath);
+    /// The open replayed the journal that a run which ended without writing the dictionary
+    /// back had left: that many posted changes are made again.
+    void journalRestored(int changes);
+    /// The journal was left for another version of the file (another program wrote it
+    /// since): that many of its changes were made on a copy of the file, written at
+    /// copyPath; the file itself is as it was.
+    void journalRecovered(int changes, const QString &copyPath);
+    /// A journal that cannot be read, or does not fit the file, was moved to keptPath and
+    /// not replayed.
+    void journalKeptAside(const QString &keptPath, const QString &reason);
+    /// The journal could not be written; the changes reach the file at the close alone.
+    void journalFailed(const QString &reason);
 
 private:
     class Private;

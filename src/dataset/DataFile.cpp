@@ -8,11 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace sorvane {
 
@@ -20,6 +22,8 @@ namespace {
 
 const QString kConflict = QStringLiteral("conflict");
 const QString kRecovered = QStringLiteral("recovered");
+// The copy that guards an in-place rewrite: of no use once the file is written.
+const QString kRewrite = QStringLiteral("rewrite");
 
 FileError openError(const QString &path, int error)
 {
@@ -91,9 +95,34 @@ QByteArray DataFile::read(const QString &path, FileVersion *version)
     return bytes;
 }
 
-QString DataFile::write(const QString &path, const AtomicFile::Content &content,
-                        FileVersion *opened)
+quint32 DataFile::crcOf(QByteArrayView bytes)
 {
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const uInt piece = uInt(std::min<qsizetype>(bytes.size() - at, qsizetype(1) << 30));
+        crc = ::crc32(crc, reinterpret_cast<const Bytef *>(bytes.data() + at), piece);
+        at += piece;
+    }
+    return quint32(crc);
+}
+
+QString DataFile::write(const QString &path, const AtomicFile::Content &plainContent,
+                        FileVersion *opened,
+                        const std::function<void(qint64, quint32)> &beforeReplacing)
+{
+    // The size and CRC of the content as it goes by, for beforeReplacing: counted anew each
+    // time it is written.
+    qint64 size = 0;
+    uLong crc = 0;
+    const AtomicFile::Content content = [&](const BlockOutput::Sink &sink) {
+        size = 0;
+        crc = ::crc32(0L, Z_NULL, 0);
+        plainContent([&](QByteArrayView block) {
+            sink(block);
+            size += block.size();
+            crc = ::crc32(crc, reinterpret_cast<const Bytef *>(block.data()), uInt(block.size()));
+        });
+    };
     QString conflict;
     // Looked at only once the new content is whole, so that a write refused on the way
     // (a value the form cannot hold) leaves no copy behind, and as late as can be.
@@ -107,12 +136,31 @@ QString DataFile::write(const QString &path, const AtomicFile::Content &content,
             *opened = onDisk;
         }
     };
+    const auto beforeTheirPlace = [&] {
+        keepTheirs();
+        if (beforeReplacing)
+            beforeReplacing(size, quint32(crc));
+    };
     AtomicFile::replace(
         path, content,
-        [&] { return RecoveryCopy::keep(path, kRecovered, content, RecoveryCopy::directories()); },
-        keepTheirs);
+        [&] { return RecoveryCopy::keep(path, kRewrite, content, RecoveryCopy::directories()); },
+        beforeTheirPlace);
     if (opened)
         *opened = versionOf(path);
+    // Copies of this dictionary that a kill interrupted while they were written are of no
+    // use now that the file holds its content, and neither are the copies that guarded an
+    // in-place rewrite killed before it began.
+    const QString base = QFileInfo(path).completeBaseName() + QLatin1Char('.');
+    for (const QString &directory :
+         QStringList{QFileInfo(path).absolutePath()} + RecoveryCopy::directories()) {
+        for (const QString &kind : {kRecovered, kConflict, kRewrite}) {
+            for (const QString &partial :
+                 AtomicFile::leftoversOf(directory, base + kind + QLatin1Char('-')))
+                QFile::remove(partial);
+        }
+    }
+    for (const QString &guard : RecoveryCopy::rewriteCopies(path))
+        QFile::remove(guard);
     return conflict;
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct stat;
@@ -63,10 +64,17 @@ public:
     /// new content is complete, that one is first kept beside the file as
     /// "<name>.conflict-<time>.<ext>", whose path is returned (empty otherwise). opened then
     /// names the version written. Throws sorvane::Error, and what content throws.
+    ///
+    /// beforeReplacing (when given) gets the new content's size and CRC-32 once it is
+    /// complete, before it takes the file's place.
     static QString write(const QString &path, const AtomicFile::Content &content,
-                         FileVersion *opened = nullptr);
+                         FileVersion *opened = nullptr,
+                         const std::function<void(qint64 size, quint32 crc)> &beforeReplacing = {});
     static QString write(const QString &path, const QByteArray &bytes,
                          FileVersion *opened = nullptr);
+
+    /// The CRC-32 of bytes, as beforeReplacing gets it.
+    static quint32 crcOf(QByteArrayView bytes);
 
     /// The version on the disk now; a null one when there is no such file.
     static FileVersion versionOf(const QString &path);

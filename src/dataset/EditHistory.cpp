@@ -1,5 +1,7 @@
 #include "dataset/EditHistory.h"
 
+#include "dataset/RecordStore.h"
+
 namespace sorvane {
 
 void EditHistory::clear()
@@ -7,7 +9,23 @@ void EditHistory::clear()
     m_changes.clear();
     m_position = 0;
     m_characters = 0;
-    m_forgotten = false;
+    m_filePosition = 0;
+}
+
+Change EditHistory::step(RecordStore &store, bool undo)
+{
+    const Change &change = undo ? toUndo() : toRedo();
+    using Kind = Change::Kind;
+    // An insertion is undone by removing the record, a removal by restoring it.
+    const Kind kind = !undo || change.kind == Kind::Update
+                          ? change.kind
+                          : (change.kind == Kind::Insert ? Kind::Remove : Kind::Insert);
+    Change made = kind == Kind::Update
+                      ? store.update(change.id, undo ? change.before : change.after)
+                  : kind == Kind::Remove ? store.remove(change.id)
+                                         : store.restore(change.id, change.filePosition);
+    undo ? --m_position : ++m_position;
+    return made;
 }
 
 std::size_t EditHistory::charactersOf(const Change &change)
@@ -24,6 +42,10 @@ std::size_t EditHistory::charactersOf(const Change &change)
 
 void EditHistory::record(Change change)
 {
+    // The changes that could have been redone go; with them the way back to the file when
+    // it lay among them.
+    if (m_filePosition > m_position && m_filePosition != kUnknown)
+        m_filePosition = kUnknown;
     while (m_changes.size() > m_position) {
         m_characters -= charactersOf(m_changes.back());
         m_changes.pop_back();
@@ -36,7 +58,8 @@ void EditHistory::record(Change change)
         m_characters -= charactersOf(m_changes.front());
         m_changes.pop_front();
         --m_position;
-        m_forgotten = true;
+        m_filePosition =
+            m_filePosition == 0 || m_filePosition == kUnknown ? kUnknown : m_filePosition - 1;
     }
 }
 

@@ -7,6 +7,8 @@
 
 namespace sorvane {
 
+class RecordStore;
+
 /// The posted changes of an open table, for undo and redo: a change recorded after an undo
 /// drops the changes that could have been redone. Its memory is bounded: it keeps the last
 /// kMaxChanges changes, and fewer when the texts they hold pass kMaxCharacters; the oldest
@@ -24,11 +26,15 @@ public:
     /// The change an undo takes back, and one a redo makes again; valid while possible.
     const Change &toUndo() const { return m_changes[m_position - 1]; }
     const Change &toRedo() const { return m_changes[m_position]; }
-    /// Moves past the change after it was undone or redone.
-    void undone() { --m_position; }
-    void redone() { ++m_position; }
-    /// Every change since the table was opened is undone: the data is as it was loaded.
-    bool atStart() const { return m_position == 0 && !m_forgotten; }
+    /// Takes back the change toUndo() (undo) or makes toRedo() again in the store and moves
+    /// past it; returns what the store did. A unique key that another record holds now
+    /// throws the key violation and changes nothing.
+    Change step(RecordStore &store, bool undo);
+    /// The data is as its file holds it: every change since the open, or since the last
+    /// write of the file, is undone (or redone back to it).
+    bool matchesFile() const { return m_position == m_filePosition; }
+    /// The file was written with the data as it is now.
+    void markWritten() { m_filePosition = m_position; }
 
 private:
     static std::size_t charactersOf(const Change &change);
@@ -36,7 +42,10 @@ private:
     std::deque<Change> m_changes;
     std::size_t m_position = 0;
     std::size_t m_characters = 0;
-    bool m_forgotten = false;
+    // The position at which the data is as the file holds it; kUnknown once that change
+    // was forgotten or dropped.
+    static constexpr std::size_t kUnknown = std::size_t(-1);
+    std::size_t m_filePosition = 0;
 };
 
 } // namespace sorvane

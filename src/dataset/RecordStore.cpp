@@ -121,6 +121,14 @@ Change RecordStore::restore(RecordId id, std::size_t filePosition)
 
 Change RecordStore::update(RecordId id, const QVector<QVariant> &values)
 {
+    Change change = replace(id, values);
+    if (!m_order)
+        change.from = change.to = fileOrderPosition(id);
+    return change;
+}
+
+Change RecordStore::replace(RecordId id, const QVector<QVariant> &values)
+{
     checkUniqueKeys(id, values);
     Change change{Change::Kind::Update, id};
     change.before = valuesOf(id);
@@ -140,8 +148,6 @@ Change RecordStore::update(RecordId id, const QVector<QVariant> &values)
         throw;
     }
     change.to = placeInIndexes(id);
-    if (!m_order)
-        change.from = change.to = fileOrderPosition(id);
     return change;
 }
 

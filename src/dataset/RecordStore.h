@@ -47,6 +47,10 @@ public:
     Change insert(const QVector<QVariant> &values, RecordId before = kNoRecord);
     /// Replaces the values of a stored record; its unique keys are checked as by insert().
     Change update(RecordId id, const QVector<QVariant> &values);
+    /// As update(), without the record's positions in the selected order (from and to stay
+    /// kNowhere): for changes that no view follows, the replay of a journal before the
+    /// orders are built, where finding a position in the file order would cost a search.
+    Change replace(RecordId id, const QVector<QVariant> &values);
     /// Removes a stored record; its values are kept, so that restore() can bring it back.
     Change remove(RecordId id);
     /// Brings a removed record back at a place of the file order; its unique keys are checked

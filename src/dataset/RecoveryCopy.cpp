@@ -6,10 +6,12 @@
 #include "system/Clock.h"
 #include "system/Error.h"
 #include "system/ProgramFiles.h"
+#include "system/RewriteMarker.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace sorvane {
 
@@ -35,22 +37,16 @@ QString RecoveryCopy::save(const ClientDataSet &dataSet) noexcept
 {
     try {
         const QString fileName = dataSet.fileName();
-        const TableData &table = dataSet.data();
-        const auto packetIn = [&table](packet::PacketForm form) -> AtomicFile::Content {
-            return [&table, form](const BlockOutput::Sink &sink) {
-                packet::writePacket(table, form, sink);
-            };
-        };
         const packet::PacketForm form = packet::formForFileName(fileName);
         try {
-            return keep(fileName, kRecovered, packetIn(form), directories());
+            return keep(fileName, kRecovered, dataSet.content(form), directories());
         } catch (const Error &) {
             if (form == packet::PacketForm::Binary)
                 return {};
         }
         // The form of the name cannot hold the table; the binary one holds every table.
-        return keep(fileName, kRecovered, packetIn(packet::PacketForm::Binary), directories(),
-                    QStringLiteral("db"));
+        return keep(fileName, kRecovered, dataSet.content(packet::PacketForm::Binary),
+                    directories(), QStringLiteral("db"));
     } catch (...) {
         return {};
     }
@@ -105,6 +101,22 @@ QString RecoveryCopy::latest(const QString &fileName)
         }
     }
     return newest;
+}
+
+QStringList RecoveryCopy::rewriteCopies(const QString &fileName)
+{
+    const std::optional<RewriteMarker> marker = RewriteMarker::find(fileName, directories());
+    const QString pattern = QFileInfo(fileName).completeBaseName() + QStringLiteral(".rewrite-*");
+    QStringList copies;
+    for (const QString &directory : directories()) {
+        const QDir dir(directory);
+        for (const QString &name : dir.entryList({pattern}, QDir::Files)) {
+            const QString path = dir.absoluteFilePath(name);
+            if (!marker || marker->copy != path)
+                copies << path;
+        }
+    }
+    return copies;
 }
 
 QStringList RecoveryCopy::directories()

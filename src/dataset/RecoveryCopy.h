@@ -42,6 +42,10 @@ public:
     /// there is none. A file that an interrupted rewrite left damaged names it.
     static QString latest(const QString &fileName);
 
+    /// The copies of a file's new content that guarded in-place rewrites of it
+    /// ("<name>.rewrite-<time>.<ext>") which no interrupted rewrite needs any more.
+    static QStringList rewriteCopies(const QString &fileName);
+
     /// The directories for recovery copies, in order.
     static QStringList directories();
 };

@@ -2,18 +2,23 @@
 
 #include "system/FileDescriptor.h"
 #include "system/FileError.h"
+#include "system/RewriteMarker.h"
 #include "system/WritePermission.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sorvane {
 
@@ -95,17 +100,132 @@ bool isAbandoned(const QString &path)
            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
 }
 
-QStringList abandonedTemporaries(const QFileInfo &target)
+// The abandoned temporary files in a directory of the files whose names pass a test.
+QStringList abandonedTemporaries(const QString &directory,
+                                 const std::function<bool(const QString &)> &ofFile)
 {
     QStringList found;
-    QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    QDirIterator it(directory, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         const QString entry = it.next();
-        if (isTemporaryOf(it.fileName(), target.fileName()) && isAbandoned(entry))
+        const QString name = it.fileName();
+        if (!name.startsWith(QLatin1Char('.')) || name.size() < kTemporarySuffix.size() + 3)
+            continue;
+        const QString file = name.mid(1, name.size() - kTemporarySuffix.size() - 2);
+        if (isTemporaryOf(name, file) && ofFile(file) && isAbandoned(entry))
             found << entry;
     }
     return found;
 }
+
+QStringList abandonedTemporaries(const QFileInfo &target)
+{
+    const QString fileName = target.fileName();
+    return abandonedTemporaries(target.absolutePath(),
+                                [&fileName](const QString &file) { return file == fileName; });
+}
+
+/// What putting a complete copy's bytes over a file in place came to.
+struct InPlaceCopy {
+    int error = 0;
+    /// Some byte of the file was overwritten: after a failure it is neither old nor new.
+    bool touched = false;
+};
+
+// Puts the copy's bytes over the file from its start and cuts it to their length. The new
+// size is reserved first, so that a full disk refuses before any old byte is overwritten.
+InPlaceCopy copyInPlace(const QByteArray &target, const QString &copy, qint64 size)
+{
+    InPlaceCopy result;
+    const auto fail = [&result] {
+        result.error = errno;
+        return result;
+    };
+    FileDescriptor in(::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return fail();
+    FileDescriptor out(::open(target.constData(), O_WRONLY | O_CLOEXEC));
+    if (out.get() < 0 || ::flock(out.get(), LOCK_EX | LOCK_NB) != 0)
+        return fail();
+    if (size > 0) {
+        const int reserved = ::posix_fallocate(out.get(), 0, off_t(size));
+        // A file system that cannot reserve space still takes the bytes, or refuses them.
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            result.error = reserved;
+            return result;
+        }
+    }
+    std::unique_ptr<char[]> block(new char[BlockOutput::kBlockSize]);
+    for (qint64 offset = 0; offset < size;) {
+        const ssize_t n = ::pread(
+            in.get(), block.get(),
+            std::size_t(std::min<qint64>(BlockOutput::kBlockSize, size - offset)), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            result.error = n < 0 ? errno : EIO;
+            return result;
+        }
+        result.touched = true;
+        if (!writeAll(out.get(), QByteArrayView(block.get(), n)))
+            return fail();
+        offset += n;
+    }
+    result.touched = true;
+    if (::ftruncate(out.get(), off_t(size)) != 0 || ::fsync(out.get()) != 0 || out.release() != 0)
+        return fail();
+    return result;
+}
+
+// Replacements in one directory take their turns, also between processes: each holds the
+// directory locked from the check of its target to the rename. Two windows that write one
+// dictionary back at the same moment then end as they do one after the other: the second
+// finds the first one's file as another program's version and keeps it as a conflict copy,
+// instead of finding it locked half-way. A replacement inside another one (that conflict
+// copy) has the turn already. A turn that does not come within some seconds (a process that
+// hangs) is not waited for longer.
+class DirectoryTurn {
+public:
+    explicit DirectoryTurn(const QString &directory)
+        : m_fd(::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        struct stat st {};
+        if (m_fd.get() < 0 || ::fstat(m_fd.get(), &st) != 0)
+            return;
+        m_key = {st.st_dev, st.st_ino};
+        if (held().count(m_key) != 0)
+            return;
+        for (int tries = 0; tries < 1000; ++tries) {
+            if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0) {
+                held().insert(m_key);
+                m_own = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return;
+            ::usleep(10000);
+        }
+    }
+    ~DirectoryTurn()
+    {
+        if (m_own)
+            held().erase(m_key);
+    }
+    DirectoryTurn(const DirectoryTurn &) = delete;
+    DirectoryTurn &operator=(const DirectoryTurn &) = delete;
+
+private:
+    // The turns this process holds: the user-interface thread is the only one that writes.
+    static std::set<std::pair<dev_t, ino_t>> &held()
+    {
+        static std::set<std::pair<dev_t, ino_t>> turns;
+        return turns;
+    }
+
+    FileDescriptor m_fd;
+    std::pair<dev_t, ino_t> m_key{};
+    bool m_own = false;
+};
 
 /// One replacement of one file; each step returns 0 or the errno of its failure.
 class Replacement {
@@ -120,6 +240,7 @@ public:
     int run(const AtomicFile::SafetyCopy &safetyCopy,
             const AtomicFile::BeforeReplacing &beforeReplacing)
     {
+        const DirectoryTurn turn(m_target.absolutePath());
         if (const int error = checkTarget())
             return error;
         const int refused = createTemporary();
@@ -209,33 +330,34 @@ private:
         return 0;
     }
 
-    // Writes over the old bytes from the start and then cuts the file to its new length,
-    // so that space is only asked for where the new content is longer.
+    // Puts the new content in place from a complete copy of it, under a marker that lets the
+    // next open complete an interrupted rewrite; until the first byte is overwritten, a
+    // failure (a full disk, too) leaves the old file whole, and neither copy nor marker.
     int rewriteInPlace(const AtomicFile::SafetyCopy &safetyCopy,
                        const AtomicFile::BeforeReplacing &beforeReplacing)
     {
         const QString copy = safetyCopy();
         if (copy.isEmpty())
             return EACCES;
-        // Until the first byte of the file is rewritten, the old file is whole and the copy
-        // is not needed; from then on it stays when the rewrite does not end.
         auto removeCopy = qScopeGuard([&copy] { QFile::remove(copy); });
+        const qint64 size = QFileInfo(copy).size();
+        const std::optional<RewriteMarker> marker =
+            RewriteMarker::write(m_target.absoluteFilePath(), copy, size);
+        if (!marker)
+            return EACCES;
+        auto removeMarker = qScopeGuard([&marker] { marker->remove(); });
         if (beforeReplacing)
             beforeReplacing();
-        FileDescriptor fd(::open(m_native.constData(), O_WRONLY | O_CLOEXEC));
-        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-            return errno;
-        removeCopy.dismiss();
-        off_t written = 0;
-        int error = writeContent(fd.get(), m_content, &written);
-        if (error == 0 &&
-            (::ftruncate(fd.get(), written) != 0 || ::fsync(fd.get()) != 0 || fd.release() != 0))
-            error = errno;
-        if (error != 0) {
-            m_keptCopy = copy;
-            return error;
+        const InPlaceCopy done = copyInPlace(m_native, copy, size);
+        if (done.error != 0) {
+            if (done.touched) {
+                // The copy and the marker stay: the next open completes the rewrite.
+                removeMarker.dismiss();
+                removeCopy.dismiss();
+                m_keptCopy = copy;
+            }
+            return done.error;
         }
-        QFile::remove(copy);
         return 0;
     }
 
@@ -291,6 +413,40 @@ AtomicFile::Content AtomicFile::contentOf(const QByteArray &bytes)
         if (!bytes.isEmpty())
             sink(bytes);
     };
+}
+
+bool AtomicFile::completeRewrite(const QString &path, const QStringList &copyDirectories)
+{
+    const QFileInfo info(path);
+    const QFileInfo target(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+    // A rewrite that another program runs now holds the turn until it ends.
+    const DirectoryTurn turn(target.absolutePath());
+    const std::optional<RewriteMarker> marker =
+        RewriteMarker::find(target.absoluteFilePath(), copyDirectories);
+    if (!marker)
+        return false;
+    const QString halfWay = QStringLiteral("The file was left half rewritten");
+    if (marker->copy.isEmpty() || QFileInfo(marker->copy).size() != marker->size ||
+        !QFileInfo(marker->copy).isFile())
+        throw FileError::cannotOpen(
+            path, halfWay + QStringLiteral(", and no whole copy of its new content is left"));
+    const InPlaceCopy done =
+        copyInPlace(QFile::encodeName(target.absoluteFilePath()), marker->copy, marker->size);
+    if (done.error != 0)
+        throw FileError::cannotOpen(
+            path,
+            halfWay + QStringLiteral(" (%1); its new content is kept whole in \"%2\"")
+                          .arg(FileError::trimmedSystemText(FileError::systemText(done.error)),
+                               marker->copy));
+    marker->remove();
+    QFile::remove(marker->copy);
+    return true;
+}
+
+QStringList AtomicFile::leftoversOf(const QString &directory, const QString &namePrefix)
+{
+    return abandonedTemporaries(
+        directory, [&namePrefix](const QString &file) { return file.startsWith(namePrefix); });
 }
 
 QStringList AtomicFile::leftovers(const QString &path)

@@ -34,10 +34,12 @@ public:
     ///
     /// Where the directory takes no new file but the file itself is writable, the file can
     /// only be rewritten in place. That happens only when safetyCopy is given, and only
-    /// after it has put the new content elsewhere: an interruption at any moment then
-    /// leaves the old file, the new one or that copy. The copy is removed once the file is
-    /// whole again; when the rewrite fails, the error names it. Without safetyCopy such a
-    /// file is refused.
+    /// after it has put the new content elsewhere and a RewriteMarker names it: an
+    /// interruption at any moment then leaves the old file, the new one, or a marked half
+    /// rewritten file that completeRewrite() completes. The new size is reserved before the
+    /// first byte is overwritten. The copy and the marker are removed once the file is whole
+    /// again; when the rewrite fails half-way, the error names the copy. Without safetyCopy
+    /// such a file is refused.
     static void replace(const QString &path, const Content &content,
                         const SafetyCopy &safetyCopy = {},
                         const BeforeReplacing &beforeReplacing = {});
@@ -56,6 +58,14 @@ public:
     /// The hidden temporary files beside path that replacements of it have left: those no
     /// running replacement holds any more.
     static QStringList leftovers(const QString &path);
+    /// The same in a directory, for every file whose name starts with namePrefix.
+    static QStringList leftoversOf(const QString &directory, const QString &namePrefix);
+
+    /// Completes an in-place rewrite of the file that was interrupted (see RewriteMarker),
+    /// from the copy of its new content in one of copyDirectories: true when there was one.
+    /// Where it cannot be completed, throws FileError::cannotOpen naming the copy, so that
+    /// the half rewritten file is never read.
+    static bool completeRewrite(const QString &path, const QStringList &copyDirectories);
 };
 
 } // namespace sorvane

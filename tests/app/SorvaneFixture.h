@@ -40,6 +40,8 @@ public:
     SorvaneFixture()
     {
         ProgramFiles::setDirectory(m_home.path(QString()));
+        // A journal that cannot go beside its dictionary stays in the fixture too.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.path(QStringLiteral("state"))));
         Clock::set([this] { return now; });
         RegionalSettings german;
         german.shortDatePattern = QStringLiteral("dd.mm.yyyy");
@@ -56,6 +58,7 @@ public:
         stopAnsweringModals();
         Shell::setInstance(nullptr);
         Clock::set({});
+        qunsetenv("XDG_STATE_HOME");
     }
 
     QString path(const QString &name) const { return m_home.path(name); }

@@ -14,6 +14,7 @@
 #include "common/ModalAnswer.h"
 #include "dataset/DictionaryCollation.h"
 #include "dataset/filter/FilterCondition.h"
+#include "system/BlockOutput.h"
 #include "system/Error.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DBNavigator.h"
@@ -178,6 +179,8 @@ public:
     std::size_t historyPosition = 0;
     /// The message boxes the current step must show, each by a part of "caption: text".
     QStringList boxes;
+    /// Posts, deletions, undos and redos since the file was last written: the journal's.
+    int journalled = 0;
 
     bool editing() const { return mode != Mode::Browse; }
 
@@ -326,6 +329,7 @@ public:
             stored.insert(stored.begin() + at, values);
         }
         undo ? --historyPosition : ++historyPosition;
+        ++journalled;
         changedSinceOpen = historyPosition != 0;
         follow(id, shownBefore, from);
         countText = countTextNow();
@@ -503,6 +507,35 @@ public:
         changedSinceOpen = false;
         history.clear();
         historyPosition = 0;
+        journalled = 0;
+        first();
+        countText = countTextNow();
+    }
+
+    /// The program killed and started again: what was typed and not posted is gone, the
+    /// journal brings back every posted change with its history, and the start-up reopen
+    /// shows the dictionary as at every start: filtering off, German order, first record.
+    void restart()
+    {
+        typed.reset();
+        editorOpen = false;
+        leaveEditing();
+        buffer = {};
+        if (journalled > 0)
+            boxes << QStringLiteral("Восстановлено изменений словаря: %1").arg(journalled);
+        filtered = false;
+        checkBoxTicked = true;
+        tab = 0;
+        filterText = QStringLiteral("Deu = 'A*'");
+        gridFocused = true;
+        column = 0;
+        // The first open of a run is in the file order; the German one is selected after it.
+        order = Order::None;
+        deuIsUnique = false;
+        first();
+        countText = QString();
+        if (!setOrder(Order::Deu))
+            return; // the start-up ends at the key violation
         first();
         countText = countTextNow();
     }
@@ -524,6 +557,7 @@ private:
     /// A new change drops the changes that could have been redone.
     void record(PostedChange change)
     {
+        ++journalled;
         history.resize(historyPosition);
         history.push_back(std::move(change));
         ++historyPosition;
@@ -613,21 +647,18 @@ QString shownText(const QString &value)
 /// One run of random user actions on a window and on the model side by side.
 class Session {
 public:
-    Session(quint32 seed, SorvaneFixture &fixture) : m_seed(seed), m_random(seed)
+    Session(quint32 seed, SorvaneFixture &fixture)
+        : m_seed(seed), m_random(seed), m_fixture(fixture)
     {
         const QString name = seed % 2 ? QStringLiteral("words.xml") : QStringLiteral("words.db");
         m_path = fixture.path(name);
         writeDictionaryFile(m_path, dictionary(kStartWords, kFieldWidth),
                             packet::formForFileName(m_path));
         fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(m_path));
-        m_window = fixture.start();
         // The model tester's findings are failures of the session, with its steps.
         s_current = this;
         s_previousHandler = qInstallMessageHandler(&Session::modelTesterMessage);
-        m_tester = std::make_unique<QAbstractItemModelTester>(
-            m_window->DataSource1, QAbstractItemModelTester::FailureReportingMode::Warning);
-        m_window->DBGrid1->setFocus();
-        QCoreApplication::processEvents();
+        startWindow();
     }
 
     ~Session()
@@ -666,6 +697,16 @@ private:
     /// one; Tab out of an open editor opens one on the cell it moves to.
     enum class Editor { Closes, OpensOnCurrentCell, Follows };
 
+    /// The window as the program starts it, the grid holding the focus.
+    void startWindow()
+    {
+        m_window = m_fixture.start();
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_window->DataSource1, QAbstractItemModelTester::FailureReportingMode::Warning);
+        m_window->DBGrid1->setFocus();
+        QCoreApplication::processEvents();
+    }
+
     int pick(int bound) { return int(m_random.bounded(quint32(bound))); }
     template <typename T> const T &pickFrom(const QList<T> &list)
     {
@@ -682,18 +723,31 @@ private:
             void (Session::*action)();
         };
         static const Choice choices[] = {
-            {14, &Session::typeIntoCell}, {8, &Session::clickThenType},
-            {6, &Session::keyUp},         {10, &Session::keyDown},
-            {3, &Session::pageUp},        {3, &Session::pageDown},
-            {3, &Session::homeOrEnd},     {2, &Session::firstOrLastRow},
-            {5, &Session::tab},           {2, &Session::backtab},
-            {8, &Session::clickRow},      {4, &Session::insertKey},
-            {4, &Session::deleteKey},     {12, &Session::navigator},
-            {4, &Session::escape},        {3, &Session::letterTab},
-            {3, &Session::checkBox},      {3, &Session::filterButton},
-            {3, &Session::sortButton},    {3, &Session::searchButton},
-            {1, &Session::report},        {1, &Session::openCancelled},
-            {3, &Session::undoKey},       {2, &Session::redoKey},
+            {14, &Session::typeIntoCell},
+            {8, &Session::clickThenType},
+            {6, &Session::keyUp},
+            {10, &Session::keyDown},
+            {3, &Session::pageUp},
+            {3, &Session::pageDown},
+            {3, &Session::homeOrEnd},
+            {2, &Session::firstOrLastRow},
+            {5, &Session::tab},
+            {2, &Session::backtab},
+            {8, &Session::clickRow},
+            {4, &Session::insertKey},
+            {4, &Session::deleteKey},
+            {12, &Session::navigator},
+            {4, &Session::escape},
+            {3, &Session::letterTab},
+            {3, &Session::checkBox},
+            {3, &Session::filterButton},
+            {3, &Session::sortButton},
+            {3, &Session::searchButton},
+            {1, &Session::report},
+            {1, &Session::openCancelled},
+            {3, &Session::undoKey},
+            {2, &Session::redoKey},
+            {1, &Session::killAndRestart},
         };
         // The person types into the cell the grid highlights.
         const QModelIndex cell = grid().currentIndex();
@@ -1106,16 +1160,39 @@ private:
 
     void openCancelled()
     {
+        bool reopened = false;
         act(
             QStringLiteral("open, dialog cancelled"),
             [&] {
                 m_model.leaveGrid();
+                // A changed record is posted first; a refused post stops the command.
+                if (!m_model.checkBrowseMode())
+                    return;
                 m_model.boxes << QStringLiteral("QFileDialog");
                 m_model.reopen();
+                reopened = true;
             },
             [&] { QTest::mouseClick(m_window->Button1, Qt::LeftButton); });
-        if (m_failure.isEmpty())
+        if (reopened && m_failure.isEmpty())
             checkFile(QStringLiteral("after the open command"));
+    }
+
+    /// The program is killed (nothing is written back) and started again on its settings.
+    void killAndRestart()
+    {
+        act(
+            QStringLiteral("kill and restart"), [&] { m_model.restart(); },
+            [&] {
+                m_tester.reset();
+                m_window->Table1->setFileName(QString());
+                m_window.reset();
+                startWindow();
+            });
+        // The whole table, not only the rows in sight, holds every posted change.
+        if (m_failure.isEmpty() && m_window->Table1->active())
+            checkRecords(packet::readPacket(BlockOutput::collect(
+                             m_window->Table1->content(packet::PacketForm::Binary))),
+                         QStringLiteral("by the restart"));
     }
 
     // --- helpers of the actions --------------------------------------------------------
@@ -1405,9 +1482,11 @@ private:
     }
 
     /// The dictionary file holds the model's records, in file order.
-    bool checkFile(const QString &when)
+    bool checkFile(const QString &when) { return checkRecords(readDictionaryFile(m_path), when); }
+
+    /// A table holds the model's records, in file order.
+    bool checkRecords(const TableData &back, const QString &when)
     {
-        const TableData back = readDictionaryFile(m_path);
         QStringList inFile;
         for (RecordId id = 0; id < back.idCount(); ++id) {
             if (!back.isDeleted(id))
@@ -1426,7 +1505,7 @@ private:
         for (const QString &f : inFile)
             if (!expected.contains(f))
                 extra << f;
-        return fail(QStringLiteral("the file written %1 differs: missing [%2], not expected [%3], "
+        return fail(QStringLiteral("the records %1 differ: missing [%2], not expected [%3], "
                                    "file order %4")
                         .arg(when, missing.join(QStringLiteral(", ")),
                              extra.join(QStringLiteral(", ")), inFile.join(QStringLiteral(", "))));
@@ -1437,7 +1516,21 @@ private:
     {
         m_steps << QStringLiteral("close");
         m_model.leaveGrid();
-        m_model.reopen(); // closing discards a record in editing and writes back a changed table
+        m_model.boxes.clear();
+        if (!m_model.checkBrowseMode()) {
+            // The record in editing is posted at the close; refused, it keeps the window
+            // open until the person drops the change.
+            ModalWatch watch([](QWidget *dialog) { dialog->close(); });
+            QTest::mouseClick(m_window->Button6, Qt::LeftButton);
+            settle();
+            if (watch.seen().size() != 1 || !watch.seen().first().contains("Key violation") ||
+                !m_window->isVisible())
+                return fail(QStringLiteral("a refused post at the close showed [%1]")
+                                .arg(watch.seen().join(" | ")));
+            m_window->Table1->cancel();
+            m_model.cancel();
+        }
+        m_model.reopen(); // closing writes back a changed table
         {
             ModalWatch watch([](QWidget *dialog) { dialog->close(); });
             QTest::mouseClick(m_window->Button6, Qt::LeftButton);
@@ -1471,6 +1564,7 @@ private:
     quint32 m_seed;
     QRandomGenerator m_random;
     QString m_path;
+    SorvaneFixture &m_fixture;
     std::unique_ptr<TSorvane> m_window;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     DictionaryModel m_model{kStartWords};

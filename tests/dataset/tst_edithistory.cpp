@@ -1,5 +1,6 @@
 #include "DictionaryFixture.h"
 #include "dataset/EditHistory.h"
+#include "dataset/RecordStore.h"
 
 #include <QTest>
 
@@ -8,12 +9,20 @@ using namespace sorvane::test;
 
 namespace {
 
-// An update of one record whose before and after texts hold `characters` letters together.
+// The record's word in a generated dictionary, which an update keeps.
+QString wordOf(RecordId id)
+{
+    return QStringLiteral("w%1").arg(id, 7, 10, QLatin1Char('0'));
+}
+
+// An update of a record of a generated dictionary whose values before and after hold
+// `characters` letters together (at least those of the two unchanged words).
 Change updateOf(RecordId id, std::size_t characters)
 {
+    const QString word = wordOf(id);
     Change change(Change::Kind::Update, id);
-    change.before = {QString(qsizetype(characters / 2), QLatin1Char('a'))};
-    change.after = {QString(qsizetype(characters - characters / 2), QLatin1Char('b'))};
+    change.before = {word, QString()};
+    change.after = {word, QString(qsizetype(characters) - 2 * word.size(), QLatin1Char('b'))};
     return change;
 }
 
@@ -37,9 +46,9 @@ void EditHistoryTest::keepsTheNewestChangesWithinItsBounds_data()
     QTest::addColumn<bool>("forgot");
     const int most = int(EditHistory::kMaxChanges);
     const qulonglong text = EditHistory::kMaxCharacters;
-    QTest::newRow("a few small changes") << 3 << 10ull << 3 << false;
-    QTest::newRow("exactly the most changes") << most << 2ull << most << false;
-    QTest::newRow("one change too many") << most + 1 << 2ull << most << true;
+    QTest::newRow("a few small changes") << 3 << 20ull << 3 << false;
+    QTest::newRow("exactly the most changes") << most << 20ull << most << false;
+    QTest::newRow("one change too many") << most + 1 << 20ull << most << true;
     QTest::newRow("texts fill the bound exactly") << 4 << text / 4 << 4 << false;
     QTest::newRow("texts pass the bound") << 5 << text / 4 << 4 << true;
     // The newest change is kept whatever its size, so that it can always be undone.
@@ -52,6 +61,7 @@ void EditHistoryTest::keepsTheNewestChangesWithinItsBounds()
     QFETCH(qulonglong, charactersEach);
     QFETCH(int, undoable);
     QFETCH(bool, forgot);
+    RecordStore store(generatedDictionary(changes));
     EditHistory history;
     for (int i = 0; i < changes; ++i)
         history.record(updateOf(RecordId(i), charactersEach));
@@ -61,24 +71,26 @@ void EditHistoryTest::keepsTheNewestChangesWithinItsBounds()
         // The newest are kept: the undos come back in the reverse order of the records.
         QCOMPARE(history.toUndo().id, last - 1);
         last = history.toUndo().id;
-        history.undone();
+        history.step(store, true);
         ++undone;
     }
     QCOMPARE(undone, undoable);
-    QCOMPARE(history.atStart(), !forgot);
+    // Only a history that kept every change can tell that the data is as loaded again.
+    QCOMPARE(history.matchesFile(), !forgot);
 }
 
 void EditHistoryTest::aChangeAfterAnUndoDropsTheRedos()
 {
+    RecordStore store(generatedDictionary(4));
     EditHistory history;
-    history.record(updateOf(1, 2));
-    history.record(updateOf(2, 2));
-    history.undone();
+    history.record(updateOf(1, 20));
+    history.record(updateOf(2, 20));
+    history.step(store, true);
     QVERIFY(history.canRedo());
-    history.record(updateOf(3, 2));
+    history.record(updateOf(3, 20));
     QVERIFY(!history.canRedo());
     QCOMPARE(history.toUndo().id, RecordId(3));
-    history.undone();
+    history.step(store, true);
     QCOMPARE(history.toUndo().id, RecordId(1));
 }
 

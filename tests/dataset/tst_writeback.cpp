@@ -1,10 +1,12 @@
 #include "DictionaryFixture.h"
 #include "common/FileSizeLimit.h"
 #include "dataset/DataFile.h"
+#include "dataset/RecoveryCopy.h"
 #include "dataset/forms/packet/DataPacket.h"
 #include "dataset/forms/packet/ValueText.h"
 #include "system/AtomicFile.h"
 #include "system/ProgramFiles.h"
+#include "system/RewriteMarker.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -109,6 +111,8 @@ private slots:
     void hiddenRecordsAreWritten();
     void insertionsKeepTheirPlaceInTheFile();
     void deletionIsWritten();
+    void recoveryCopyHoldsWhatTheFileWould_data();
+    void recoveryCopyHoldsWhatTheFileWould();
     void fileIsNotHeldOpen();
     void damagedFileIsRefusedAndLeftAlone();
     void failedWriteKeepsOldFileAndTable();
@@ -120,6 +124,9 @@ private slots:
     void readOnlyTarget();
     void readOnlyDirectoryRewritesInPlace();
     void rewriteInPlaceWithoutRoomForACopyIsRefused();
+    void halfRewrittenFileIsCompletedFromItsCopy_data();
+    void halfRewrittenFileIsCompletedFromItsCopy();
+    void halfRewrittenFileWithoutItsCopyIsRefused();
     void damagedFileNamesTheNewestRecoveryCopy();
     void leftoverTemporariesAreRemoved();
     void onlyRegularFilesAreRead_data();
@@ -242,6 +249,47 @@ void WriteBackTest::deletionIsWritten()
     QCOMPARE(deuOfFile(file.path), QStringList({"Haus", "Apfel"}));
 }
 
+void WriteBackTest::recoveryCopyHoldsWhatTheFileWould_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("change");
+    for (const char *name : {"words.db", "words.xml"}) {
+        for (const char *change : {"insert in the middle", "append", "delete", "edit"})
+            QTest::addRow("%s, %s", name, change) << name << change;
+    }
+}
+
+// A recovery copy stands in for the file: it must hold the same bytes, the records in the
+// file order too.
+void WriteBackTest::recoveryCopyHoldsWhatTheFileWould()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, change);
+    DictionaryFile file(name, formForFileName(name));
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
+    ClientDataSet set("Table1");
+    set.setFileName(file.path);
+    set.setIndexName(QString());
+    set.open();
+    set.setRecNo(2);
+    if (change == "delete") {
+        set.deleteRecord();
+    } else if (change == "edit") {
+        set.setValue(1, QString("древо"));
+        set.post();
+    } else {
+        change == "append" ? set.append() : set.insert();
+        set.setValue(0, QString("Tür"));
+        set.setValue(1, QString("дверь"));
+        set.post();
+    }
+    const QString copy = RecoveryCopy::save(set);
+    QVERIFY(!copy.isEmpty());
+    set.close();
+    QCOMPARE(readFile(copy), readFile(file.path));
+}
+
 void WriteBackTest::fileIsNotHeldOpen()
 {
     DictionaryFile file;
@@ -286,9 +334,12 @@ void WriteBackTest::failedWriteKeepsOldFileAndTable()
     QCOMPARE(readFile(file.path), file.content);
     QVERIFY(set.active());
     QCOMPARE(set.recordCount(), 203);
-    QCOMPARE(QDir(file.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // No temporary file is left; the journal of the changes stays while they are not written.
+    QCOMPARE(QDir(file.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"words.db", "words.db.journal"}));
     set.close(); // the limit is gone: now it is written
     QCOMPARE(deuOfFile(file.path).size(), 203);
+    QCOMPARE(QDir(file.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"words.db"});
 }
 
 void WriteBackTest::failureHalfWayLeavesTheOldFile_data()
@@ -469,6 +520,72 @@ void WriteBackTest::rewriteInPlaceWithoutRoomForACopyIsRefused()
     QVERIFY(set.active());
     set.close();
     QCOMPARE(deuOfFile(file.path).size(), 203);
+}
+
+void WriteBackTest::halfRewrittenFileIsCompletedFromItsCopy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("where");
+    for (const char *name : {"words.db", "words.xml"}) {
+        QTest::addRow("%s, change at the start", name) << name << 0.0;
+        QTest::addRow("%s, change in the middle", name) << name << 0.5;
+        QTest::addRow("%s, change at the end", name) << name << 1.0;
+    }
+}
+
+// A rewrite in place cut at any block leaves new bytes over old ones, which may parse. The
+// marker it wrote first makes the next open complete it from the copy: every cut opens as
+// the new table.
+void WriteBackTest::halfRewrittenFileIsCompletedFromItsCopy()
+{
+    QFETCH(QString, name);
+    QFETCH(double, where);
+    const PacketForm form = formForFileName(name);
+    const int records = 100000;
+    TableData table = generatedDictionary(records);
+    const QByteArray old = writePacket(table, form);
+    const RecordId changed = RecordId(std::min(records - 1, int(records * where)));
+    table.setText(changed, 1, QStringLiteral("ein längeres neues Wort"));
+    const QByteArray now = writePacket(table, form);
+    QTemporaryDir dir;
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
+    const QString path = dir.filePath(name);
+    for (qsizetype cut = 0; cut < now.size(); cut += qsizetype(1) << 20) {
+        // The new size was reserved first: an old file that was shorter ends in zeros.
+        QByteArray spliced = now.left(cut) + old.mid(cut);
+        if (spliced.size() < now.size())
+            spliced.append(QByteArray(now.size() - spliced.size(), '\0'));
+        writeFile(path, spliced);
+        const QString copy =
+            recovery.filePath(QStringLiteral("words.recovered-1.") + QFileInfo(name).suffix());
+        writeFile(copy, now);
+        QVERIFY(RewriteMarker::write(path, copy, now.size()));
+        ClientDataSet set("Table1");
+        set.setFileName(path);
+        set.open();
+        QCOMPARE(set.data().liveCount(), RecordId(records));
+        QCOMPARE(readFile(path), now);
+        QCOMPARE(QDir(recovery.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+void WriteBackTest::halfRewrittenFileWithoutItsCopyIsRefused()
+{
+    DictionaryFile file;
+    QTemporaryDir recovery;
+    ProgramFiles::setDirectory(recovery.path());
+    const QString copy = recovery.filePath("words.recovered-1.db");
+    writeFile(copy, file.content.left(10));
+    QVERIFY(RewriteMarker::write(file.path, copy, file.content.size()));
+    ClientDataSet set("Table1");
+    set.setFileName(file.path);
+    QCOMPARE(errorOf([&] { set.open(); }),
+             QStringLiteral("Cannot open file \"%1\". The file was left half rewritten, and no "
+                            "whole copy of its new content is left")
+                 .arg(file.path));
+    QVERIFY(!set.active());
+    QCOMPARE(readFile(file.path), file.content);
 }
 
 void WriteBackTest::damagedFileNamesTheNewestRecoveryCopy()

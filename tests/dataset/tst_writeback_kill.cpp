@@ -1,7 +1,9 @@
 #include "dataset/ClientDataSet.h"
+#include "dataset/Journal.h"
 #include "dataset/TableData.h"
 #include "dataset/forms/packet/DataPacket.h"
 #include "system/AtomicFile.h"
+#include "system/BlockOutput.h"
 #include "system/Error.h"
 #include "system/ProgramFiles.h"
 
@@ -51,15 +53,35 @@ QByteArray oldDictionary(PacketForm form)
 
 enum class Found { Old, New, Damaged };
 
-// What a file holds: the old table, the new one (one record more, "Neu" last) or neither.
+// What the opens of a round left for the next: a journal the open kept, a recovered copy that
+// a stale journal (a kill between the rename and its removal) was replayed into.
+void forgetEarlierRounds(const QString &folder, const QString &path)
+{
+    QFile::remove(Journal::besidePath(path));
+    QFile::remove(Journal::statePath(path));
+    for (const QString &copy : QDir(folder).entryList({QStringLiteral("words.recovered-*")}))
+        QFile::remove(QDir(folder).filePath(copy));
+}
+
+// What a table holds: the old one, the new one (one record more, "Neu" last; or with the
+// change at the start, the first record's Rus "neu") or neither.
+Found contentOf(const TableData &table)
+{
+    const bool startChanged = table.liveCount() > 0 && table.text(0, 1) == u"neu";
+    if (table.liveCount() == kRecords && !startChanged && table.text(0, 1) == u"слово0")
+        return Found::Old;
+    if (table.liveCount() == kRecords + 1 && table.text(kRecords, 0) == u"Neu" && !startChanged)
+        return Found::New;
+    if (table.liveCount() == kRecords && startChanged &&
+        table.text(kRecords - 1, 1) == QStringLiteral("слово%1").arg(kRecords - 1))
+        return Found::New;
+    return Found::Damaged;
+}
+
 Found contentOf(const QByteArray &bytes)
 {
     try {
-        const TableData table = readPacket(bytes);
-        if (table.liveCount() == kRecords)
-            return Found::Old;
-        if (table.liveCount() == kRecords + 1 && table.text(kRecords, 0) == u"Neu")
-            return Found::New;
+        return contentOf(readPacket(bytes));
     } catch (const Error &) {
     }
     return Found::Damaged;
@@ -68,9 +90,15 @@ Found contentOf(const QByteArray &bytes)
 /// One helper process that writes the dictionary back.
 class Writer {
 public:
-    explicit Writer(const QString &dictionary, const QString &recovery)
+    explicit Writer(const QString &dictionary, const QString &recovery, bool atStart = false,
+                    bool waitForGo = false)
     {
-        m_process.start(QStringLiteral(WRITEBACK_HELPER), {dictionary, recovery});
+        QStringList arguments{dictionary, recovery};
+        if (atStart)
+            arguments << QStringLiteral("start");
+        if (waitForGo)
+            arguments << QStringLiteral("wait");
+        m_process.start(QStringLiteral(WRITEBACK_HELPER), arguments);
         if (!m_process.waitForStarted())
             qFatal("the helper did not start");
     }
@@ -97,6 +125,12 @@ public:
                m_process.exitCode() == 0;
     }
     QByteArray errors() { return m_process.readAllStandardError(); }
+    /// Lets a helper started to wait write back now.
+    void go()
+    {
+        m_process.write("go\n");
+        m_process.waitForBytesWritten();
+    }
 
 private:
     QProcess m_process;
@@ -109,23 +143,32 @@ class WriteBackKillTest : public QObject {
 private slots:
     void interruptionLeavesOldNewOrCopy_data();
     void interruptionLeavesOldNewOrCopy();
+    void twoWriteBacksAtOnceKeepAConflictCopy_data();
+    void twoWriteBacksAtOnceKeepAConflictCopy();
 };
 
 void WriteBackKillTest::interruptionLeavesOldNewOrCopy_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("inPlace");
-    QTest::newRow("binary, new file renamed") << "words.db" << false;
-    QTest::newRow("xml, new file renamed") << "words.xml" << false;
-    QTest::newRow("binary, rewritten in place") << "words.db" << true;
-    QTest::newRow("xml, rewritten in place") << "words.xml" << true;
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("binary, new file renamed") << "words.db" << false << false;
+    QTest::newRow("xml, new file renamed") << "words.xml" << false << false;
+    QTest::newRow("binary, rewritten in place") << "words.db" << true << false;
+    QTest::newRow("xml, rewritten in place") << "words.xml" << true << false;
+    // New blocks over old ones near the start of the file could still parse as a table.
+    QTest::newRow("binary, rewritten in place, change at the start") << "words.db" << true << true;
+    QTest::newRow("xml, rewritten in place, change at the start") << "words.xml" << true << true;
 }
 
 void WriteBackKillTest::interruptionLeavesOldNewOrCopy()
 {
     QFETCH(QString, name);
     QFETCH(bool, inPlace);
+    QFETCH(bool, atStart);
     QTemporaryDir dir;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_STATE_HOME"); });
     const QString folder = dir.filePath("dict");
     const QString recovery = dir.filePath("recovery");
     QVERIFY(QDir().mkpath(folder) && QDir().mkpath(recovery));
@@ -142,7 +185,7 @@ void WriteBackKillTest::interruptionLeavesOldNewOrCopy()
     // A whole write-back first: how long it takes bounds the moments to kill it at.
     QElapsedTimer timer;
     {
-        Writer writer(path, recovery);
+        Writer writer(path, recovery, atStart);
         QVERIFY(writer.waitUntilWriting());
         timer.start();
         QVERIFY2(writer.finish(), writer.errors().constData());
@@ -153,53 +196,118 @@ void WriteBackKillTest::interruptionLeavesOldNewOrCopy()
     QRandomGenerator random(20261211);
     int interrupted = 0;
     int outcomes[3] = {};
+    int completed[2] = {};
+    int refused = 0;
     for (int round = 0; round < kRounds; ++round) {
         putFile(path, old);
+        forgetEarlierRounds(folder, path);
         QDir(recovery).removeRecursively();
         QVERIFY(QDir().mkpath(recovery));
-        Writer writer(path, recovery);
+        Writer writer(path, recovery, atStart);
         QVERIFY(writer.waitUntilWriting());
-        QThread::usleep(random.bounded(quint64(writeNs / 1000)));
+        // In place, the file itself is rewritten in the second half of the write, after the
+        // copy that guards it: the kills go there.
+        const quint64 span = quint64(writeNs / 1000);
+        QThread::usleep(inPlace ? span / 2 + random.bounded(span / 2) : random.bounded(span));
         interrupted += writer.kill();
 
         const Found found = contentOf(readFile(path));
         ++outcomes[int(found)];
-        if (found != Found::Damaged)
-            continue;
-        // The file is neither: the new content must be whole in a copy, which opening the
-        // damaged file names.
-        const QStringList copies = QDir(recovery).entryList(QDir::Files);
-        QVERIFY2(!copies.isEmpty(),
-                 qPrintable(QStringLiteral("round %1: nothing left").arg(round)));
-        const QString copy = QDir(recovery).filePath(copies.first());
-        QCOMPARE(contentOf(readFile(copy)), Found::New);
+        // The next open reads the old or the new table: a half rewritten file is completed
+        // from its copy, or refused with the copy named; never read as it is.
         ProgramFiles::setDirectory(recovery);
         const auto restore = qScopeGuard([] { ProgramFiles::setDirectory(QString()); });
         ClientDataSet set(QStringLiteral("Table1"));
         set.setFileName(path);
         try {
             set.open();
-            QFAIL("the damaged file was read");
+            const Found opened =
+                contentOf(readPacket(BlockOutput::collect(set.content(formForFileName(name)))));
+            // The change was posted before the write-back began: an old file gets it back
+            // from the journal.
+            QVERIFY2(opened == Found::New,
+                     qPrintable(QStringLiteral("round %1: the file was %2, the open read %3")
+                                    .arg(round)
+                                    .arg(int(found))
+                                    .arg(int(opened))));
+            ++completed[found == Found::Damaged];
         } catch (const Error &e) {
-            QVERIFY2(e.message().endsWith(QStringLiteral("\"%1\"").arg(copy)),
+            QVERIFY2(found == Found::Damaged, qPrintable(e.message()));
+            const QStringList copies = QDir(recovery).entryList(QDir::Files);
+            QVERIFY2(!copies.isEmpty(),
+                     qPrintable(QStringLiteral("round %1: nothing left").arg(round)));
+            const QString copy = QDir(recovery).filePath(copies.first());
+            QCOMPARE(contentOf(readFile(copy)), Found::New);
+            QVERIFY2(e.message().contains(QStringLiteral("\"%1\"").arg(copy)),
                      qPrintable(e.message()));
+            ++refused;
         }
+        set.setFileName(QString());
+        set.close();
     }
     qInfo("%d of %d kills landed while the helper was writing; the file was old %d times, new "
-          "%d times, neither (a copy held the work) %d times",
-          interrupted, kRounds, outcomes[0], outcomes[1], outcomes[2]);
+          "%d times, half rewritten %d times; the open read it as it was %d times, completed "
+          "the rewrite %d times, refused it naming the copy %d times",
+          interrupted, kRounds, outcomes[0], outcomes[1], outcomes[2], completed[0], completed[1],
+          refused);
     QVERIFY(interrupted > 0);
 
     // The next write-back that succeeds removes the temporary files the killed ones left.
     putFile(path, old);
+    forgetEarlierRounds(folder, path);
     {
-        Writer writer(path, recovery);
+        Writer writer(path, recovery, atStart);
         QVERIFY(writer.waitUntilWriting());
         QVERIFY2(writer.finish(), writer.errors().constData());
     }
     QCOMPARE(contentOf(readFile(path)), Found::New);
     QCOMPARE(AtomicFile::leftovers(path), QStringList());
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    // Partial copies that killed rewrites left are gone too.
+    QVERIFY2(QDir(recovery).entryList(QDir::Files | QDir::Hidden).isEmpty(),
+             qPrintable(QDir(recovery).entryList(QDir::Files | QDir::Hidden).join(", ")));
+}
+
+void WriteBackKillTest::twoWriteBacksAtOnceKeepAConflictCopy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("binary") << "words.db";
+    QTest::newRow("xml") << "words.xml";
+}
+
+// Two windows on one dictionary closed at the same moment end as they do one after the other:
+// the file of one, and the other's version kept as a conflict copy; never a failure.
+void WriteBackKillTest::twoWriteBacksAtOnceKeepAConflictCopy()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_STATE_HOME"); });
+    const QString folder = dir.filePath("dict");
+    const QString recovery = dir.filePath("recovery");
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(recovery));
+    const QString path = QDir(folder).filePath(name);
+    const QByteArray old = oldDictionary(formForFileName(name));
+    for (int round = 0; round < 5; ++round) {
+        putFile(path, old);
+        for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            if (entry != name)
+                QFile::remove(QDir(folder).filePath(entry));
+        }
+        Writer first(path, recovery, false, true);
+        Writer second(path, recovery, false, true);
+        QVERIFY(first.waitUntilWriting() && second.waitUntilWriting());
+        first.go();
+        second.go();
+        QVERIFY2(first.finish(), first.errors().constData());
+        QVERIFY2(second.finish(), second.errors().constData());
+        QCOMPARE(contentOf(readFile(path)), Found::New);
+        const QStringList copies =
+            QDir(folder).entryList({QStringLiteral("words.conflict-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(contentOf(readFile(QDir(folder).filePath(copies.first()))), Found::New);
+        QCOMPARE(QDir(recovery).entryList(QDir::Files), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(WriteBackKillTest)

@@ -4,6 +4,7 @@
 #include "system/TextFile.h"
 #include "system/Windows1251.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -146,7 +147,7 @@ private slots:
         QCOMPARE(contentOf(path), QByteArray("[START]\r\nCountStart=3\r\n"));
     }
 
-    void failedRewriteInPlaceNamesTheCompleteCopy()
+    void fullDiskAfterTheCopyLeavesTheOldFileWhole()
     {
         QTemporaryDir dir;
         QTemporaryDir elsewhere;
@@ -158,12 +159,13 @@ private slots:
             QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ExeOwner);
         });
-        // The disk fills up right after the copy was written.
+        // The disk fills up right after the copy was written: the new size is reserved before
+        // the first byte is overwritten, so the rewrite is refused with the old file whole.
         std::optional<FileSizeLimit> full;
         const QString copy = elsewhere.filePath(QStringLiteral("copy"));
         const auto safetyCopy = [&] {
             putFile(copy, bytes);
-            full.emplace(100);
+            full.emplace(1000);
             return copy;
         };
         try {
@@ -171,13 +173,13 @@ private slots:
             QFAIL("the write did not fail");
         } catch (const FileError &error) {
             QCOMPARE(error.message(),
-                     QStringLiteral("Cannot create file \"%1\". File too large. The new content "
-                                    "is kept whole in \"%2\"")
-                         .arg(path, copy));
+                     QStringLiteral("Cannot create file \"%1\". File too large").arg(path));
         }
         full.reset();
-        QCOMPARE(contentOf(copy), bytes);
-        // Written whole, the file no longer needs the copy.
+        QCOMPARE(contentOf(path), QByteArray("old"));
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // With room again, the file is written whole and the copy is gone.
         AtomicFile::replace(path, bytes, [&] {
             putFile(copy, bytes);
             return copy;
