@@ -440,7 +440,7 @@ void ClientDataSet::Private::takeUpJournal(const FileVersion &version)
         return;
     }
     const QString written = RecoveryCopy::keep(
-        fileName, QStringLiteral("recovered"),
+        fileName, RecoveryCopy::kRecovered,
         writtenContent(copy, packet::formForFileName(fileName)),
         QStringList{QFileInfo(fileName).absolutePath()} + RecoveryCopy::directories());
     if (written.isEmpty()) {

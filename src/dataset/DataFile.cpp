@@ -21,7 +21,6 @@ namespace sorvane {
 namespace {
 
 const QString kConflict = QStringLiteral("conflict");
-const QString kRecovered = QStringLiteral("recovered");
 // The copy that guards an in-place rewrite: of no use once the file is written.
 const QString kRewrite = QStringLiteral("rewrite");
 
@@ -153,7 +152,7 @@ QString DataFile::write(const QString &path, const AtomicFile::Content &plainCon
     const QString base = QFileInfo(path).completeBaseName() + QLatin1Char('.');
     for (const QString &directory :
          QStringList{QFileInfo(path).absolutePath()} + RecoveryCopy::directories()) {
-        for (const QString &kind : {kRecovered, kConflict, kRewrite}) {
+        for (const QString &kind : {RecoveryCopy::kRecovered, kConflict, kRewrite}) {
             for (const QString &partial :
                  AtomicFile::leftoversOf(directory, base + kind + QLatin1Char('-')))
                 QFile::remove(partial);

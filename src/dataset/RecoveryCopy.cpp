@@ -15,9 +15,9 @@
 
 namespace sorvane {
 
-namespace {
+const QString RecoveryCopy::kRecovered = QStringLiteral("recovered");
 
-const QString kRecovered = QStringLiteral("recovered");
+namespace {
 
 // A name in the directory that no file has yet: "-2", "-3" … before the suffix where needed.
 QString freePath(const QString &directory, const QString &name)

@@ -22,6 +22,8 @@ public:
     /// form cannot hold the table, in the binary form, which holds every table. Returns the
     /// path written, or an empty text when no directory took it; never throws.
     static QString save(const ClientDataSet &dataSet) noexcept;
+    /// The kind in the name of the copies save() writes ("words.recovered-<time>.xml").
+    static const QString kRecovered;
 
     /// Writes bytes, synced, to a new file named copyName(fileName, kind, now, suffix) in the
     /// first of the directories that takes it; returns its path, or an empty text.
