@@ -252,7 +252,7 @@ public:
     void feed(qint64 end, bool last, bool untilFields = false)
     {
         do {
-            const qint64 n = std::min(m_piece, end - m_fed);
+            const qint64 n = std::min(nextPiece(), end - m_fed);
             const bool lastPiece = last && m_fed + n == end;
             // Read straight into expat's buffer, which holds what is left of the last piece.
             void *buffer = XML_GetBuffer(m_parser.get(), int(n));
@@ -268,6 +268,17 @@ public:
     }
 
     void finish() { feed(m_document.size(), true); }
+
+    // expat scans a token that the bytes fed so far leave open from its start again with
+    // every piece; giving it at least as many new bytes as it holds back doubles what each
+    // scan covers, so a long value costs time linear in its length.
+    qint64 nextPiece() const
+    {
+        const XML_Index parsedTo = XML_GetCurrentByteIndex(m_parser.get());
+        if (parsedTo < 0)
+            return m_piece;
+        return std::max(m_piece, m_fed - (m_streamShift + qint64(parsedTo)));
+    }
     bool knowsFields() const { return m_place >= Place::AfterFields; }
     const FieldDefs &fields() const { return m_fields; }
     TableData takeTable() { return std::move(m_table); }
