@@ -1,16 +1,20 @@
 #include "tools/StandardStreams.h"
 
+#include "dataset/DataFile.h"
 #include "system/Error.h"
 #include "system/FileError.h"
 
 #include <QString>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvane::tools {
 
 namespace {
+
+constexpr qint64 kMaximumInput = DataFile::maximumSize;
 
 // Writes all bytes, continuing after a partial write or an interruption; the errno of the
 // failure, or 0.
@@ -56,6 +60,11 @@ void StandardStreams::holdClosedStreams()
 
 QByteArray StandardStreams::readInput()
 {
+    const auto tooLarge = [] { return streamError("Cannot read standard input", EFBIG); };
+    // A file behind the redirection tells its size at once, as a file named by its path does.
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kMaximumInput)
+        throw tooLarge();
     QByteArray bytes;
     char buffer[1 << 16];
     for (;;) {
@@ -67,6 +76,9 @@ QByteArray StandardStreams::readInput()
         }
         if (n == 0)
             return bytes;
+        // A pipe or a device may give without end: no more than a file by path may hold.
+        if (bytes.size() + n > kMaximumInput)
+            throw tooLarge();
         bytes.append(buffer, qsizetype(n));
     }
 }
