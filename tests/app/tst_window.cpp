@@ -228,15 +228,15 @@ private slots:
     void aRememberedPathThatIsNoFile_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("message"); // %1 is the path
+        QTest::addColumn<QString>("message");
         QTest::newRow("missing") << "missing"
                                  << "<no box>";
         QTest::newRow("directory") << "directory"
-                                   << "Cannot open file \"%1\". Is a directory.";
+                                   << "Cannot open file \"%PATH%\". Is a directory.";
         QTest::newRow("FIFO") << "FIFO"
-                              << "Cannot open file \"%1\". Not a regular file.";
+                              << "Cannot open file \"%PATH%\". Not a regular file.";
         QTest::newRow("link to a device") << "device"
-                                          << "Cannot open file \"%1\". Not a regular file.";
+                                          << "Cannot open file \"%PATH%\". Not a regular file.";
     }
     void aRememberedPathThatIsNoFile()
     {
@@ -253,7 +253,7 @@ private slots:
         fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(path));
         auto shown = captureNextMessage();
         auto window = fixture.start();
-        QCOMPARE(*shown, message.arg(path));
+        QCOMPARE(*shown, message.replace(QStringLiteral("%PATH%"), path));
         QVERIFY(window->isVisible());
         QVERIFY(!window->Table1->active());
         QCOMPARE(SorvaneFixture::panelText(*window, 0), QString());
