@@ -188,7 +188,7 @@ TableData StarDictDictionary::read(const QByteArray &ifo, const SiblingReader &s
         readIndex(idx, dict, offsetBytes, keys.value("sametypesequence"));
     if (qint64(articles.size()) != numberKey(keys, "wordcount"))
         fail(QStringLiteral("the .idx file does not hold as many words as the .ifo file says"));
-    return ViewerArticles::toTable(articles, kError);
+    return ViewerArticles::toTable(articles);
 }
 
 FormFiles StarDictDictionary::write(const TableData &table, const ViewerOptions &options)
