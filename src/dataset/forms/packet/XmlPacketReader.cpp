@@ -268,17 +268,6 @@ public:
     }
 
     void finish() { feed(m_document.size(), true); }
-
-    // expat scans a token that the bytes fed so far leave open from its start again with
-    // every piece; giving it at least as many new bytes as it holds back doubles what each
-    // scan covers, so a long value costs time linear in its length.
-    qint64 nextPiece() const
-    {
-        const XML_Index parsedTo = XML_GetCurrentByteIndex(m_parser.get());
-        if (parsedTo < 0)
-            return m_piece;
-        return std::max(m_piece, m_fed - (m_streamShift + qint64(parsedTo)));
-    }
     bool knowsFields() const { return m_place >= Place::AfterFields; }
     const FieldDefs &fields() const { return m_fields; }
     TableData takeTable() { return std::move(m_table); }
@@ -295,6 +284,17 @@ public:
     bool betweenRows() const { return m_place == Place::RowData && m_eventEnd == m_fed; }
 
 private:
+    // expat scans a token that the bytes fed so far leave open from its start again with
+    // every piece; giving it at least as many new bytes as it holds back doubles what each
+    // scan covers, so a long value costs time linear in its length.
+    qint64 nextPiece() const
+    {
+        const XML_Index parsedTo = XML_GetCurrentByteIndex(m_parser.get());
+        if (parsedTo < 0)
+            return m_piece;
+        return std::max(m_piece, m_fed - (m_streamShift + qint64(parsedTo)));
+    }
+
     static XML_Parser create(Encoding encoding)
     {
         switch (encoding) {
