@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kMaxEntries = 4096;
+constexpr int kMaxEntries = 1024;
 
 // The input: a byte of options, two bytes giving the number of entries, then per entry a byte
 // choosing one of eight ranges; the ranges come from the next 8 × 4 bytes (offset and length
