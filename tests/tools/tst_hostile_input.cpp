@@ -3,6 +3,8 @@
 // is ever replaced or removed. The bounds are about ten times what each case costs, so they
 // catch a cost that grows with the square of the input or without end, not a slow machine.
 
+#include "common/DictionaryFiles.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -10,28 +12,44 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
+
+using sorvane::test::readFile;
+using sorvane::test::writeFile;
 
 namespace {
 
 constexpr qint64 kMiB = qint64(1) << 20;
 
 // What a run of the tool cost, measured from here: the wall time and the child's peak
-// resident memory, which the system keeps for each process.
+// resident memory, sampled every millisecond while it runs.
 struct Cost {
     int exitCode = -1;
     QByteArray err;
     double seconds = 0;
     qint64 peakMiB = 0;
 };
+
+// The most memory a running process has held so far, from the system's high-water mark.
+qint64 peakResidentMiB(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    }
+    return 0;
+}
 
 Cost runMeasured(const QStringList &arguments, const QString &input, const QString &dir,
                  double patienceSeconds)
@@ -62,35 +80,23 @@ Cost runMeasured(const QStringList &arguments, const QString &input, const QStri
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return cost;
-    // A run that never ends is stopped, and fails on its time.
+    // A run that never ends is stopped, and fails on its time. The peak is sampled while the
+    // child runs: the system's own count for a child also holds what this process had when
+    // it started the child.
     const QDeadlineTimer deadline(qint64(patienceSeconds * 1000));
     int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        cost.peakMiB = std::max(cost.peakMiB, peakResidentMiB(pid));
         if (deadline.hasExpired())
             ::kill(pid, SIGKILL);
-        QTest::qSleep(10);
+        ::usleep(1000);
     }
     cost.seconds = double(timer.nsecsElapsed()) / 1e9;
     cost.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    cost.peakMiB = qint64(usage.ru_maxrss) / 1024; // kilobytes on Linux
     QFile errors(QString::fromLocal8Bit(err));
     if (errors.open(QIODevice::ReadOnly))
         cost.err = errors.readAll();
     return cost;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void appendBe32(QByteArray &out, quint32 value)
@@ -294,6 +300,7 @@ void HostileInputTest::boundedCost()
     const QByteArray before = kept.isEmpty() ? QByteArray() : readFile(path(kept));
 
     const Cost cost = runMeasured(arguments, input, dir, 2 * seconds);
+    qInfo("%.2f s, %lld MiB at the peak", cost.seconds, cost.peakMiB);
     QCOMPARE(QString::fromUtf8(cost.err), err);
     QCOMPARE(cost.exitCode, exitCode);
     QVERIFY2(cost.seconds < seconds, qPrintable(QStringLiteral("%1 s").arg(cost.seconds)));
