@@ -501,7 +501,9 @@ void TSorvane::FormCreate(QObject *sender)
     TabControl1Change(sender);
     const QString remembered = readSettings();
     Table1->close();
-    if (remembered.isEmpty() || !QFileInfo(remembered).isFile())
+    // Only a missing file is passed over in silence: a directory, a FIFO or a device there
+    // is refused by the open with a message naming it.
+    if (remembered.isEmpty() || !QFileInfo::exists(remembered))
         return;
     Table1->setFileName(remembered);
     BusyCursor busy;
@@ -532,8 +534,9 @@ QString TSorvane::readSettings()
     DBGrid1->setGridFont(data);
     DBGrid1->setColorValue(
         ini.readInteger(kTable, QStringLiteral("TableColor"), DBGrid1->colorValue()));
-    data.font.setPixelSize(FontRules::pixelsFromPoints(ini.readInteger(
-        kTable, QStringLiteral("FontSize"), FontRules::pointsFromPixels(data.font.pixelSize()))));
+    const int dataPoints = FontRules::pointsFromPixels(data.font.pixelSize());
+    data.font.setPixelSize(FontRules::pixelsFromPoints(FontRules::usablePoints(
+        ini.readInteger(kTable, QStringLiteral("FontSize"), dataPoints), dataPoints)));
     DBGrid1->setGridFont(data);
     data.charset = FontRules::characterSet(
         ini.readInteger(kTable, QStringLiteral("FontCharset"), data.charset));
@@ -548,8 +551,9 @@ QString TSorvane::readSettings()
     DBGrid1->setTitleGridFont(title);
     DBGrid1->setFixedColorValue(
         ini.readInteger(kTable, QStringLiteral("FColor"), DBGrid1->fixedColorValue()));
-    title.font.setPixelSize(FontRules::pixelsFromPoints(ini.readInteger(
-        kTable, QStringLiteral("TFontSize"), FontRules::pointsFromPixels(title.font.pixelSize()))));
+    const int titlePoints = FontRules::pointsFromPixels(title.font.pixelSize());
+    title.font.setPixelSize(FontRules::pixelsFromPoints(FontRules::usablePoints(
+        ini.readInteger(kTable, QStringLiteral("TFontSize"), titlePoints), titlePoints)));
     DBGrid1->setTitleGridFont(title);
     title.charset = FontRules::characterSet(
         ini.readInteger(kTable, QStringLiteral("TFontCharset"), title.charset));

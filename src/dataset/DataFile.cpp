@@ -5,12 +5,12 @@
 #include "system/AtomicFile.h"
 #include "system/FileDescriptor.h"
 #include "system/FileError.h"
+#include "system/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,23 +60,10 @@ std::unique_ptr<FileBytes> DataFile::open(const QString &path)
 {
     if (path.isEmpty())
         return nullptr;
-    const QByteArray native = QFile::encodeName(path);
-    // Not blocking: a FIFO opens at once instead of waiting for a writer, and is refused.
-    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT)
-            return nullptr;
-        throw openError(path, errno);
-    }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        throw openError(path, errno);
-    if (S_ISDIR(st.st_mode))
-        throw openError(path, EISDIR);
-    if (!S_ISREG(st.st_mode))
-        throw FileError::cannotOpen(path, QStringLiteral("Not a regular file"));
-    if (st.st_size > maximumSize)
-        throw openError(path, EFBIG);
+    FileDescriptor fd = RegularFile::open(path, maximumSize, st);
+    if (fd.get() < 0)
+        return nullptr;
     // Other programs may read the file meanwhile but not hold it locked for writing.
     if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
         throw openError(path, errno);

@@ -1,6 +1,7 @@
 #include "system/FontRules.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <climits>
 
 namespace sorvane {
@@ -33,6 +34,13 @@ int FontRules::pointsFromPixels(int pixelHeight, int dpi)
 int FontRules::pixelsFromPoints(int points, int dpi)
 {
     return scaled(points, dpi, 72);
+}
+
+int FontRules::usablePoints(int storedPoints, int currentPoints)
+{
+    if (storedPoints <= 0)
+        return currentPoints;
+    return std::min(storedPoints, maximumPoints);
 }
 
 QString FontRules::faceName(const QString &storedName, const QString &currentName)

@@ -3,14 +3,22 @@
 #include "system/AtomicFile.h"
 #include "system/DateText.h"
 #include "system/Error.h"
+#include "system/FileError.h"
 #include "system/IntegerText.h"
+#include "system/RegularFile.h"
 #include "system/TextFile.h"
 #include "system/TimeText.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace sorvane {
+
+namespace {
+
+// The ceiling of every file the program reads.
+constexpr qint64 kMaximumSize = qint64(1) << 30;
+
+} // namespace
 
 IniFile::IniFile(const QString &path, const RegionalSettings &settings)
     : m_path(QFileInfo(path).absoluteFilePath()), m_settings(settings)
@@ -21,16 +29,15 @@ void IniFile::load()
 {
     if (m_state)
         return;
-    QFile file(m_path);
-    if (!file.exists()) {
-        m_state = Loaded::Missing;
-        m_document = IniDocument();
-    } else if (file.open(QIODevice::ReadOnly)) {
-        m_state = Loaded::Read;
-        m_document = IniDocument::parse(TextFile::decode(file.readAll()));
-    } else {
+    m_document = IniDocument();
+    try {
+        const QByteArray bytes = RegularFile::read(m_path, kMaximumSize);
+        m_state = bytes.isNull() ? Loaded::Missing : Loaded::Read;
+        m_document = IniDocument::parse(TextFile::decode(bytes));
+    } catch (const FileError &) {
+        // Settings that cannot be read give the defaults, as missing ones do; only a regular
+        // file is read, so a FIFO or a device in its place neither stops nor floods the start.
         m_state = Loaded::Unreadable;
-        m_document = IniDocument();
     }
 }
 

@@ -22,6 +22,13 @@ QString TextFile::decode(const QByteArray &bytes)
         QStringDecoder decoder(*marked);
         return decoder.decode(bytes);
     }
+    // A file written without a mark by another hand (an editor, a setup script) is mostly
+    // UTF-8; Windows-1251 text is valid UTF-8 only by rare chance, as its letters stand where
+    // UTF-8 wants continuation bytes.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
     return Windows1251::decode(bytes);
 }
 

@@ -10,7 +10,8 @@ namespace sorvane {
 class TextFile {
 public:
     static QByteArray encode(const QString &text);
-    /// A byte-order mark decides the encoding; without one the bytes are Windows-1251.
+    /// A byte-order mark decides the encoding; without one, valid UTF-8 is UTF-8 and
+    /// anything else Windows-1251.
     static QString decode(const QByteArray &bytes);
     /// Writes text whole and atomically; a refusal raises FileError::cannotCreate.
     static void write(const QString &path, const QString &text);

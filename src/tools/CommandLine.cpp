@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <new>
 
 namespace sorvane::tools {
 
@@ -216,6 +217,11 @@ int CommandLine::run(const QStringList &arguments) const
     } catch (const Error &e) {
         progress.clear();
         printError(e.message());
+        return Failure;
+    } catch (const std::bad_alloc &) {
+        // Inputs are bounded, but the machine may have less memory than their ceiling needs.
+        progress.clear();
+        printError(QStringLiteral("There is not enough memory for the command"));
         return Failure;
     }
     return Success;

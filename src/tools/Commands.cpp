@@ -130,10 +130,7 @@ void info(const CommandContext &context)
 void importDictd(const CommandContext &context)
 {
     const QString &base = context.arguments[0];
-    const OutputFile out(context.arguments[1],
-                         {base + QStringLiteral(".index"), base + QStringLiteral(".dict"),
-                          base + QStringLiteral(".dict.dz")},
-                         context.force());
+    const OutputFile out(context.arguments[1], viewerFiles(u"dictd", base), context.force());
     context.progress.reading(base);
     const TableData table =
         ToolFiles::readForm(forms::FormRegistry::byName(u"dictd"), base + QStringLiteral(".index"));

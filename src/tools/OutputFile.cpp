@@ -44,12 +44,18 @@ OutputFile::OutputFile(const QString &path, const QStringList &inputs, bool forc
 {
     if (isStandardOutput())
         return;
-    if (sameAsInput == SameAsInput::Refused && isOneOf(path, inputs))
-        throw FileError::cannotCreate(
-            path, QStringLiteral("The file is the command's input; name another file"));
+    if (sameAsInput == SameAsInput::Refused)
+        refuseInput(path, inputs);
     if (!force && QFileInfo::exists(path))
         throw FileError::cannotCreate(
             path, QStringLiteral("The file exists; give --force to replace it"));
+}
+
+void OutputFile::refuseInput(const QString &path, const QStringList &inputs)
+{
+    if (isOneOf(path, inputs))
+        throw FileError::cannotCreate(
+            path, QStringLiteral("The file is the command's input; name another file"));
 }
 
 bool OutputFile::isStandardOutput() const

@@ -27,6 +27,10 @@ public:
     OutputFile(const QString &path, const QStringList &inputs, bool force,
                SameAsInput sameAsInput = SameAsInput::Refused);
 
+    /// Throws the constructor's FileError when path is one of inputs: also for a file that
+    /// the command removes rather than writes.
+    static void refuseInput(const QString &path, const QStringList &inputs);
+
     const QString &path() const { return m_path; }
     bool isStandardOutput() const;
     /// Throws FileError, or sorvane::Error for standard output. Standard output is written

@@ -12,7 +12,8 @@ public:
     /// descriptor that refuses its direction, so that no file the tool opens takes its number
     /// and receives its output, and a write to it fails as it should. Called first in main().
     static void holdClosedStreams();
-    /// All of standard input; throws sorvane::Error "Cannot read standard input. <reason>".
+    /// All of standard input, no more than a data file may hold; throws sorvane::Error
+    /// "Cannot read standard input. <reason>", "File too large" beyond that.
     static QByteArray readInput();
     /// Throws sorvane::Error "Cannot write to standard output. <reason>" when not all bytes
     /// could be written (a full disk, /dev/full, a closed pipe).

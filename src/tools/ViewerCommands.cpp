@@ -70,6 +70,8 @@ void exportForViewer(const CommandContext &context, const forms::FileForm &form,
     const forms::FormFiles files = form.write(viewRecords(*dataSet), options);
 
     const QString base = form.basePath(out);
+    for (const QString &cache : caches)
+        OutputFile::refuseInput(base + cache, {in});
     std::vector<OutputFile> outputs;
     for (const forms::FormFile &file : files)
         outputs.emplace_back(base + file.suffix, QStringList{in}, context.force());
@@ -94,6 +96,22 @@ void exportForViewer(const CommandContext &context, const forms::FileForm &form,
 }
 
 } // namespace
+
+QStringList viewerFiles(QStringView formName, const QString &base)
+{
+    const QStringList suffixes =
+        formName == u"stardict"
+            ? QStringList{QStringLiteral(".ifo"),     QStringLiteral(".idx"),
+                          QStringLiteral(".idx.gz"),  QStringLiteral(".dict"),
+                          QStringLiteral(".dict.dz"), QStringLiteral(".syn"),
+                          QStringLiteral(".idx.oft"), QStringLiteral(".syn.oft")}
+            : QStringList{QStringLiteral(".index"), QStringLiteral(".dict"),
+                          QStringLiteral(".dict.dz")};
+    QStringList files;
+    for (const QString &suffix : suffixes)
+        files.append(base + suffix);
+    return files;
+}
 
 QList<QCommandLineOption> viewerExportOptions()
 {
@@ -127,9 +145,7 @@ void importStarDict(const CommandContext &context)
     const QString &in = context.arguments[0];
     const forms::FileForm &stardict = forms::FormRegistry::byName(u"stardict");
     const QString base = stardict.basePath(in);
-    const OutputFile out(context.arguments[1],
-                         {in, base + QStringLiteral(".idx"), base + QStringLiteral(".dict"),
-                          base + QStringLiteral(".dict.dz")},
+    const OutputFile out(context.arguments[1], QStringList{in} + viewerFiles(u"stardict", base),
                          context.force());
     context.progress.reading(in);
     const TableData table = ToolFiles::readForm(stardict, in);

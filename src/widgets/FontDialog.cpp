@@ -24,7 +24,6 @@ namespace {
 
 constexpr int StartPixelHeight = 11;
 constexpr qint32 StartColor = ColorValue::systemColor(ColorValue::WindowText);
-constexpr int MaxPointSize = 999;
 const int PointSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
 // The style list: bit 0 is italic, bit 1 bold.
@@ -83,7 +82,7 @@ FontDialog::FontDialog(QWidget *parent)
                        QStringLiteral("Bold Italic")});
     m_size->setEditable(true);
     m_size->setInsertPolicy(QComboBox::NoInsert);
-    m_size->setValidator(new QIntValidator(1, MaxPointSize, m_size));
+    m_size->setValidator(new QIntValidator(1, FontRules::maximumPoints, m_size));
     for (int points : PointSizes)
         m_size->addItem(QString::number(points));
     for (const auto &[code, name] : charsets())

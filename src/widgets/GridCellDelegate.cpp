@@ -48,4 +48,16 @@ bool GridCellDelegate::eventFilter(QObject *editor, QEvent *event)
     return QStyledItemDelegate::eventFilter(editor, event);
 }
 
+void GridCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->text.size() <= shownCharacters)
+        return;
+    qsizetype length = shownCharacters;
+    // A character outside the basic plane is never split in two.
+    if (option->text.at(length - 1).isHighSurrogate())
+        --length;
+    option->text.truncate(length);
+}
+
 } // namespace sorvane

@@ -13,6 +13,9 @@ class GridCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    /// The most of a cell's text that is drawn: more than any screen shows in one line.
+    static constexpr qsizetype shownCharacters = 4096;
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
     /// Leaves an editor alone once the user has changed its text: a record that goes into
@@ -29,6 +32,9 @@ signals:
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override;
+    /// A long text is drawn from its first characters only: laying out all of a value of
+    /// millions of characters would cost its whole length at every paint.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
 } // namespace sorvane

@@ -1,6 +1,7 @@
 #include "SorvaneFixture.h"
 
 #include "app/AboutBox.h"
+#include "system/FontRules.h"
 #include "widgets/DBGrid.h"
 #include "widgets/FontSubstitutes.h"
 #include "widgets/GridFont.h"
@@ -192,6 +193,67 @@ private slots:
         QCOMPARE(valueOf(text, QStringLiteral("TFontName")), QStringLiteral("Bookman Old Style"));
         QCOMPARE(valueOf(text, QStringLiteral("FontSize")), QStringLiteral("12"));
         QCOMPARE(valueOf(text, QStringLiteral("FormWidth")), QStringLiteral("800"));
+    }
+
+    // A settings file without a byte-order mark, as a setup script or an editor writes it,
+    // is UTF-8 when it is valid UTF-8: the remembered path is not mangled.
+    void settingsInUtf8WithoutMarkOpenTheirDictionary_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("German") << "home/jürgen/Wörter";
+        QTest::newRow("Russian") << "Словари";
+    }
+    void settingsInUtf8WithoutMarkOpenTheirDictionary()
+    {
+        QFETCH(QString, folder);
+        SorvaneFixture fixture;
+        QVERIFY(QDir().mkpath(fixture.path(folder)));
+        const QString path =
+            fixture.writeDictionary(folder + QStringLiteral("/Wörterbuch.xml"),
+                                    {{QStringLiteral("Straße"), QStringLiteral("улица")}});
+        writeFile(fixture.settingsPath(), "[TABLE]\r\nWT=" + path.toUtf8() + "\r\n");
+        {
+            auto window = fixture.start();
+            QVERIFY(window->Table1->active());
+            QCOMPARE(window->Table1->fileName(), path);
+            window->close();
+        }
+        QCOMPARE(valueOf(fixture.readSettings(), QStringLiteral("WT")), path);
+    }
+
+    // A font size the grid cannot be drawn with is mended as it is read, and the mended size
+    // is what every later close writes: it never drifts.
+    void anUnusableFontSizeIsMended_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("points"); // of both fonts, read and written
+        QTest::addColumn<int>("titlePoints");
+        QTest::newRow("usable") << "20" << 20 << 20;
+        QTest::newRow("the largest") << "999" << 999 << 999;
+        QTest::newRow("one beyond") << "1000" << 999 << 999;
+        QTest::newRow("the largest integer") << "2147483647" << 999 << 999;
+        QTest::newRow("zero keeps the designed size") << "0" << 10 << 14;
+        QTest::newRow("negative keeps the designed size") << "-2147483648" << 10 << 14;
+    }
+    void anUnusableFontSizeIsMended()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, points);
+        QFETCH(int, titlePoints);
+        SorvaneFixture fixture;
+        fixture.writeSettings(
+            QStringLiteral("[TABLE]\r\nFontSize=%1\r\nTFontSize=%1\r\n").arg(stored));
+        for (int run = 0; run < 2; ++run) {
+            auto window = fixture.start();
+            QCOMPARE(window->DBGrid1->gridFont().font.pixelSize(),
+                     FontRules::pixelsFromPoints(points));
+            QCOMPARE(window->DBGrid1->titleGridFont().font.pixelSize(),
+                     FontRules::pixelsFromPoints(titlePoints));
+            window->close();
+            const QString text = fixture.readSettings();
+            QCOMPARE(valueOf(text, QStringLiteral("FontSize")), QString::number(points));
+            QCOMPARE(valueOf(text, QStringLiteral("TFontSize")), QString::number(titlePoints));
+        }
     }
 
     // A stored size that the screen cannot show, or no size at all, is mended to the nearest

@@ -13,8 +13,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <sys/stat.h>
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -222,6 +224,70 @@ private slots:
         QVERIFY(!window->Table1->active());
         QCOMPARE(SorvaneFixture::panelText(*window, 0), QString());
         QCOMPARE(window->DBGrid1->model()->columnCount(), 0);
+    }
+
+    // A missing remembered dictionary is passed over in silence; anything else in its place
+    // that is no regular file is named in a message before the window opens empty.
+    void aRememberedPathThatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "missing"
+                                 << "<no box>";
+        QTest::newRow("directory") << "directory"
+                                   << "Cannot open file \"%PATH%\". Is a directory.";
+        QTest::newRow("FIFO") << "FIFO"
+                              << "Cannot open file \"%PATH%\". Not a regular file.";
+        QTest::newRow("link to a device") << "device"
+                                          << "Cannot open file \"%PATH%\". Not a regular file.";
+    }
+    void aRememberedPathThatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        SorvaneFixture fixture;
+        const QString path = fixture.path(QStringLiteral("words.xml"));
+        if (kind == u"directory")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == u"FIFO")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == u"device")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(path));
+        auto shown = captureNextMessage();
+        auto window = fixture.start();
+        QCOMPARE(*shown, message.replace(QStringLiteral("%PATH%"), path));
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->Table1->active());
+        QCOMPARE(SorvaneFixture::panelText(*window, 0), QString());
+    }
+
+    // Settings that are no regular file give the designed window at once, and are never
+    // replaced: the close is refused as for any settings file that cannot be written.
+    void settingsThatAreNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "FIFO";
+        QTest::newRow("link to /dev/zero") << "device";
+    }
+    void settingsThatAreNoFile()
+    {
+        QFETCH(QString, kind);
+        SorvaneFixture fixture;
+        const QString settings = fixture.settingsPath();
+        if (kind == u"FIFO")
+            QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), settings));
+        auto window = fixture.start();
+        const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QCOMPARE(window->size(), QSize(qMin(721, area.width()), qMin(566, area.height())));
+        QVERIFY(!window->Table1->active());
+        auto shown = captureNextMessage();
+        window->close();
+        QTRY_COMPARE(*shown, QStringLiteral("Unable to write to %1.").arg(settings));
+        QVERIFY(window->isVisible());
+        QVERIFY(!QFileInfo(settings).isFile());
     }
 
     void enterInTheFilterBoxDoesNotFilter()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using sorvane::IniFile;
@@ -361,14 +362,35 @@ private slots:
         QCOMPARE(content(), QByteArray("[START]\r\n"));
     }
 
-    void unreadableFileIsNotOverwritten()
+    // Only a regular file is read: in its place a directory has nothing to read, a FIFO
+    // would wait for a writer and a device would give bytes without end. Each gives the
+    // defaults at once and is never replaced.
+    void whatIsNoRegularFileIsNeitherReadNorOverwritten_data()
     {
-        // A directory in the file's place cannot be read, whoever runs the test.
-        QVERIFY(QDir().mkpath(path()));
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("directory") << "directory";
+        QTest::newRow("FIFO") << "FIFO";
+        QTest::newRow("link to /dev/zero") << "device";
+    }
+    void whatIsNoRegularFileIsNeitherReadNorOverwritten()
+    {
+        QFETCH(QString, kind);
+        const QByteArray native = QFile::encodeName(path());
+        if (kind == u"directory")
+            QVERIFY(QDir().mkpath(path()));
+        else if (kind == u"FIFO")
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path()));
+        const QFileInfo before(path());
         IniFile ini(path());
         QCOMPARE(ini.readText("START", "CountStart", "d"), QStringLiteral("d"));
+        QCOMPARE(ini.readInteger("TABLE", "FontSize", 10), 10);
         expectRefusal(ini, "CountStart");
-        QVERIFY(QFileInfo(path()).isDir());
+        const QFileInfo after(path());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isFile(), before.isFile());
     }
 
     void refusalKeepsEarlierKeys()

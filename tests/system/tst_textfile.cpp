@@ -83,15 +83,25 @@ private slots:
         QCOMPARE(TextFile::decode(bytes), text);
     }
 
-    void decodeHonoursOnlyMarks_data()
+    // A mark decides; without one, valid UTF-8 is UTF-8 and anything else Windows-1251.
+    void decodeTellsTheEncoding_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("UTF-8 without mark is Windows-1251") << QByteArray("\xC3\xB6") << "Г¶";
+        QTest::newRow("UTF-8 without mark: a German path")
+            << QByteArray("WT=/home/j\xC3\xBCrgen/W\xC3\xB6rter/w.xml")
+            << "WT=/home/jürgen/Wörter/w.xml";
+        QTest::newRow("UTF-8 without mark: a Russian path")
+            << QByteArray("WT=~/\xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x80\xD0\xB8/w.db")
+            << "WT=~/Словари/w.db";
+        QTest::newRow("Windows-1251 without mark")
+            << QByteArray("WT=~/\xD1\xEB\xEE\xE2\xE0\xF0\xE8/w.db") << "WT=~/Словари/w.db";
+        QTest::newRow("a UTF-8 sequence cut short is Windows-1251") << QByteArray("a\xC3") << "aГ";
+        QTest::newRow("ASCII") << QByteArray("FontSize=10") << "FontSize=10";
         QTest::newRow("mark only") << QByteArray("\xEF\xBB\xBF") << "";
         QTest::newRow("UTF-16 LE mark") << QByteArray("\xFF\xFE\x41\x00", 4) << "A";
     }
-    void decodeHonoursOnlyMarks()
+    void decodeTellsTheEncoding()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);

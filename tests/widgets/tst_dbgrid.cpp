@@ -3,6 +3,7 @@
 #include "widgets/Application.h"
 #include "widgets/DBGrid.h"
 #include "widgets/DataSource.h"
+#include "widgets/GridCellDelegate.h"
 #include "widgets/GridHeader.h"
 
 #include <QHeaderView>
@@ -496,6 +497,36 @@ private slots:
         w.grid->setFont(big);
         QVERIFY(w.grid->rowHeight(0) >= 30);
         QCOMPARE(w.grid->rowHeight(0), w.grid->rowHeight(3));
+    }
+
+    // A value of millions of characters is drawn from its first ones: its whole length is
+    // never laid out at a paint.
+    void aLongValueIsDrawnFromItsFirstCharacters_data()
+    {
+        constexpr int shown = int(sorvane::GridCellDelegate::shownCharacters);
+        const QString fill(shown - 1, QLatin1Char('x'));
+        const QString pair = QStringLiteral("\U0001F600");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("short") << "дом"
+                               << "дом";
+        QTest::newRow("as long as is drawn") << fill + "y" << fill + "y";
+        QTest::newRow("one beyond") << fill + "yz" << fill + "y";
+        QTest::newRow("millions") << fill + QString(4000000, QLatin1Char('z')) << fill + "z";
+        QTest::newRow("a pair of surrogates is not split") << fill + pair << fill;
+    }
+    void aLongValueIsDrawnFromItsFirstCharacters()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, drawn);
+        struct Delegate : sorvane::GridCellDelegate {
+            using GridCellDelegate::initStyleOption;
+        } delegate;
+        GridWindow w(
+            sorvane::test::dictionary({{QStringLiteral("Haus"), value}}, int(value.size())));
+        QStyleOptionViewItem option;
+        delegate.initStyleOption(&option, w.source->index(0, 1));
+        QCOMPARE(option.text, drawn);
     }
 
     void aMillionRecordsReadOnlyTheVisibleRows()

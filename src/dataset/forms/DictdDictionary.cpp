@@ -1,5 +1,6 @@
 #include "dataset/forms/DictdDictionary.h"
 
+#include "dataset/forms/ArticleCache.h"
 #include "dataset/forms/Dictzip.h"
 #include "dataset/forms/ViewerArticles.h"
 #include "dataset/forms/text/TextTableBuilder.h"
@@ -130,6 +131,8 @@ TableData fromIndex(const QByteArray &index, const QByteArray &dict)
 {
     text::TextTableBuilder builder({QStringLiteral("Deu"), QStringLiteral("Rus")}, kIndexError);
     QSet<QString> seen;
+    ArticleCache<std::pair<QString, QString>> read(
+        QStringLiteral("The dictd dictionary cannot be read: "));
     qsizetype lineNumber = 0;
     for (QByteArray line : index.split('\n')) {
         ++lineNumber;
@@ -148,9 +151,14 @@ TableData fromIndex(const QByteArray &index, const QByteArray &dict)
         if (offset > dict.size() || length > dict.size() - offset)
             indexFault(lineNumber,
                        QStringLiteral("the entry lies beyond the end of the dictionary"));
-        QString deu, rus;
-        if (!readEntry(QString::fromUtf8(dict.sliced(offset, length)), deu, rus) ||
-            seen.contains(deu))
+        // Deu and Rus, or nothing for an entry that gives no record.
+        const auto [deu, rus] = read.at(offset, length, [&] {
+            QString head, text;
+            if (!readEntry(QString::fromUtf8(dict.sliced(offset, length)), head, text))
+                return std::pair<QString, QString>();
+            return std::pair(head, text);
+        });
+        if (deu.isEmpty() || seen.contains(deu))
             continue;
         seen.insert(deu);
         builder.addValue(deu);

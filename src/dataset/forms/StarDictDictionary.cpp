@@ -1,5 +1,6 @@
 #include "dataset/forms/StarDictDictionary.h"
 
+#include "dataset/forms/ArticleCache.h"
 #include "dataset/forms/Dictzip.h"
 #include "dataset/forms/ViewerArticles.h"
 #include "system/Error.h"
@@ -140,6 +141,7 @@ std::vector<Article> readIndex(QByteArrayView idx, QByteArrayView dict, int offs
                                const QByteArray &sequence)
 {
     std::vector<Article> articles;
+    ArticleCache<QStringList> read(kError);
     qsizetype at = 0;
     while (at < idx.size()) {
         const qsizetype zero = idx.sliced(at).indexOf('\0');
@@ -154,7 +156,9 @@ std::vector<Article> readIndex(QByteArrayView idx, QByteArrayView dict, int offs
         if (offset > quint64(dict.size()) || size > quint64(dict.size()) - offset)
             fail(QStringLiteral("the article of \"%1\" lies beyond the end of the .dict file")
                      .arg(headword));
-        articles.push_back({headword, readArticle(dict.sliced(qsizetype(offset), size), sequence)});
+        articles.push_back({headword, read.at(qint64(offset), size, [&] {
+                                return readArticle(dict.sliced(qsizetype(offset), size), sequence);
+                            })});
     }
     return articles;
 }
@@ -184,7 +188,7 @@ TableData StarDictDictionary::read(const QByteArray &ifo, const SiblingReader &s
         readIndex(idx, dict, offsetBytes, keys.value("sametypesequence"));
     if (qint64(articles.size()) != numberKey(keys, "wordcount"))
         fail(QStringLiteral("the .idx file does not hold as many words as the .ifo file says"));
-    return ViewerArticles::toTable(articles, kError);
+    return ViewerArticles::toTable(articles);
 }
 
 FormFiles StarDictDictionary::write(const TableData &table, const ViewerOptions &options)

@@ -1,10 +1,11 @@
 #include "dataset/forms/ViewerArticles.h"
 
 #include "dataset/forms/packet/ValueText.h"
-#include "dataset/forms/text/TextTableBuilder.h"
 #include "system/Error.h"
 
 #include <QHash>
+#include <algorithm>
+#include <climits>
 
 namespace sorvane::forms {
 
@@ -72,20 +73,38 @@ std::vector<Article> ViewerArticles::build(const TableData &table, bool reverse)
     return articles;
 }
 
-TableData ViewerArticles::toTable(const std::vector<Article> &articles, const QString &errorPrefix)
+TableData ViewerArticles::toTable(const std::vector<Article> &articles)
 {
-    text::TextTableBuilder builder({QStringLiteral("Deu"), QStringLiteral("Rus")}, errorPrefix);
-    qsizetype row = 0;
+    // Entries share their articles' lines, so the table can be far larger than what was
+    // read: it is measured first and built in place, never held twice.
+    const QStringList noLines{QString()};
+    const auto linesOf = [&noLines](const Article &article) -> const QStringList & {
+        return article.lines.isEmpty() ? noLines : article.lines;
+    };
+    RecordId rows = 0;
+    std::size_t units[2] = {0, 0};
+    int widths[2] = {1, 1};
     for (const Article &article : articles) {
-        const QStringList lines =
-            article.lines.isEmpty() ? QStringList{QStringLiteral("")} : article.lines;
-        for (const QString &line : lines) {
-            builder.addValue(article.headword);
-            builder.addValue(line);
-            builder.endRow(++row);
+        for (const QString &line : linesOf(article)) {
+            ++rows;
+            units[0] += std::size_t(article.headword.size());
+            units[1] += std::size_t(line.size());
+            widths[0] =
+                std::max(widths[0], int(std::min<qsizetype>(article.headword.size(), INT_MAX)));
+            widths[1] = std::max(widths[1], int(std::min<qsizetype>(line.size(), INT_MAX)));
         }
     }
-    return builder.build();
+    TableData table(FieldDefs{{QStringLiteral("Deu"), FieldType::String, widths[0]},
+                              {QStringLiteral("Rus"), FieldType::String, widths[1]}});
+    table.reserve(rows, std::max(units[0], units[1]));
+    for (const Article &article : articles) {
+        for (const QString &line : linesOf(article)) {
+            const RecordId id = table.appendRecord();
+            table.setText(id, 0, article.headword);
+            table.setText(id, 1, line);
+        }
+    }
+    return table;
 }
 
 QStringList ViewerArticles::linesOf(QStringView text)

@@ -29,7 +29,7 @@ public:
 
     /// One Deu / Rus record per article line (an article without lines gives one record
     /// with empty Rus text), in article order.
-    static TableData toTable(const std::vector<Article> &articles, const QString &errorPrefix);
+    static TableData toTable(const std::vector<Article> &articles);
 
     /// The lines of an article's text: its lines with blanks simplified, empty ones left out.
     static QStringList linesOf(QStringView text);

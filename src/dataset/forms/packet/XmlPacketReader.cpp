@@ -252,7 +252,7 @@ public:
     void feed(qint64 end, bool last, bool untilFields = false)
     {
         do {
-            const qint64 n = std::min(m_piece, end - m_fed);
+            const qint64 n = std::min(nextPiece(), end - m_fed);
             const bool lastPiece = last && m_fed + n == end;
             // Read straight into expat's buffer, which holds what is left of the last piece.
             void *buffer = XML_GetBuffer(m_parser.get(), int(n));
@@ -284,6 +284,17 @@ public:
     bool betweenRows() const { return m_place == Place::RowData && m_eventEnd == m_fed; }
 
 private:
+    // expat scans a token that the bytes fed so far leave open from its start again with
+    // every piece; giving it at least as many new bytes as it holds back doubles what each
+    // scan covers, so a long value costs time linear in its length.
+    qint64 nextPiece() const
+    {
+        const XML_Index parsedTo = XML_GetCurrentByteIndex(m_parser.get());
+        if (parsedTo < 0)
+            return m_piece;
+        return std::max(m_piece, m_fed - (m_streamShift + qint64(parsedTo)));
+    }
+
     static XML_Parser create(Encoding encoding)
     {
         switch (encoding) {

@@ -3,6 +3,7 @@
 #include "dataset/forms/packet/Utf8Text.h"
 #include "system/Error.h"
 
+#include <QSet>
 #include <algorithm>
 #include <climits>
 
@@ -11,15 +12,19 @@ namespace sorvane::text {
 TextTableBuilder::TextTableBuilder(const QStringList &names, const QString &errorPrefix)
     : m_names(names), m_errorPrefix(errorPrefix), m_widths(std::size_t(names.size()), 1)
 {
+    // Names are told apart without regard to case through a hash, so that a header of many
+    // fields costs no more than their number.
+    QSet<QString> folded;
+    folded.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (names[i].isEmpty())
             throw Error(
                 QStringLiteral("%1line 1: field %2 has no name").arg(errorPrefix).arg(i + 1));
-        for (qsizetype j = 0; j < i; ++j) {
-            if (names[j].compare(names[i], Qt::CaseInsensitive) == 0)
-                throw Error(QStringLiteral("%1line 1: field \"%2\" is named twice")
-                                .arg(errorPrefix, names[i]));
-        }
+        const QString name = names[i].toCaseFolded();
+        if (folded.contains(name))
+            throw Error(
+                QStringLiteral("%1line 1: field \"%2\" is named twice").arg(errorPrefix, names[i]));
+        folded.insert(name);
     }
 }
 

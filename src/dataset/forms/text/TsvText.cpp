@@ -35,8 +35,9 @@ void unescape(QStringView raw, const TextCursor &cursor, QString &out)
     }
 }
 
-// record := value { TAB value } ( LF | end ), a CR before the LF being part of the line end;
-// value := "\N" | escaped, and a header holds only escaped names
+// record := value { TAB value } ( [ CR ] LF | end );
+// value := "\N" | escaped, and a header holds only escaped names. A CR anywhere else is a line
+// end of another system that would run two records into one: values write it as "\r".
 void readRecord(TextCursor &cursor, ValueSink &sink, bool header)
 {
     const qsizetype lineEnd = cursor.text.indexOf(u'\n', cursor.pos);
@@ -44,6 +45,8 @@ void readRecord(TextCursor &cursor, ValueSink &sink, bool header)
     QStringView line = cursor.text.sliced(cursor.pos, end - cursor.pos);
     if (line.endsWith(u'\r'))
         line.chop(1);
+    if (line.contains(u'\r'))
+        cursor.fail(QStringLiteral("a carriage return without a line feed"));
     QString value;
     for (QStringView raw : line.split(u'\t')) {
         if (!header && raw == u"\\N") {
