@@ -23,18 +23,23 @@ bool mayCarryMarks(char16_t c)
 
 QString LookupFolding::fold(QStringView word, Language language)
 {
-    QString key = filter::CaseFold::folded(word);
     if (language == Language::German)
-        return key;
-    if (std::any_of(key.cbegin(), key.cend(), [](QChar c) { return mayCarryMarks(c.unicode()); })) {
-        // Apart, the stress marks can be taken out whatever letter carries them; together
-        // again, й stays й.
-        key = key.normalized(QString::NormalizationForm_D);
-        key.remove(QChar(kCombiningAcute)).remove(QChar(kCombiningGrave));
-        key = key.normalized(QString::NormalizationForm_C);
-    }
+        return filter::CaseFold::folded(word);
+    QString key = withoutStress(filter::CaseFold::folded(word));
     key.replace(u'ё', u'е');
     return key;
+}
+
+QString LookupFolding::withoutStress(QStringView word)
+{
+    if (std::none_of(word.cbegin(), word.cend(),
+                     [](QChar c) { return mayCarryMarks(c.unicode()); }))
+        return word.toString();
+    // Apart, the stress marks can be taken out whatever letter carries them; together again,
+    // й stays й.
+    QString text = word.toString().normalized(QString::NormalizationForm_D);
+    text.remove(QChar(kCombiningAcute)).remove(QChar(kCombiningGrave));
+    return text.normalized(QString::NormalizationForm_C);
 }
 
 } // namespace sorvane

@@ -16,6 +16,9 @@ public:
     enum class Language { German, Russian };
 
     static QString fold(QStringView word, Language language);
+    /// The word with its stress marks taken out and nothing else changed: as a spelling
+    /// dictionary lists it.
+    static QString withoutStress(QStringView word);
 };
 
 } // namespace sorvane

@@ -15,9 +15,9 @@ QString nameOf(HunspellDictionaries::Language language)
 
 QStringList searchPath()
 {
-    QStringList dirs = qEnvironmentVariable("DICPATH").split(u':', Qt::SkipEmptyParts);
-    dirs.append(QStringLiteral("/usr/share/hunspell"));
-    return dirs;
+    const QString path = qEnvironmentVariable("DICPATH");
+    return path.isNull() ? QStringList{QStringLiteral("/usr/share/hunspell")}
+                         : path.split(u':', Qt::SkipEmptyParts);
 }
 
 } // namespace

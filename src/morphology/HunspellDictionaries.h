@@ -8,8 +8,8 @@
 namespace sorvane::morphology {
 
 /// Where the system keeps the hunspell dictionaries of the two languages and which Debian
-/// package installs each: the directories of DICPATH (separated by ":") first, then
-/// /usr/share/hunspell.
+/// package installs each: the directories of DICPATH (separated by ":") where it is set,
+/// /usr/share/hunspell otherwise.
 class HunspellDictionaries {
 public:
     enum class Language { German, Russian };

@@ -292,8 +292,12 @@ void DictToolTest::viewerExportReplacesOnlyWithForce()
 
     const Run replaced = runTool({"export-dictd", "--force", in, path("words")});
     QCOMPARE(replaced.err, QString());
-    QCOMPARE(QString::fromUtf8(replaced.out), path("words.index") + "\n" + path("words.dict.dz") +
-                                                  "\t(dictzip: compressed with random access)\n");
+    const QStringList written = QString::fromUtf8(replaced.out).split(u'\n');
+    QCOMPARE(written.size(), 3);
+    QVERIFY2(written[0].startsWith(path("words.index") + "\t(") &&
+                 written[0].endsWith(" lines for aliases: folded and inflected forms)"),
+             qPrintable(written[0]));
+    QCOMPARE(written[1], path("words.dict.dz") + "\t(dictzip: compressed with random access)");
     // The old plain dictionary would stand beside the new one: it is gone.
     QVERIFY(!QFile::exists(path("words.dict")));
 }

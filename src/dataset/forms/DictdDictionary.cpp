@@ -1,6 +1,7 @@
 #include "dataset/forms/DictdDictionary.h"
 
 #include "dataset/forms/Dictzip.h"
+#include "dataset/forms/ViewerAliases.h"
 #include "dataset/forms/ViewerArticles.h"
 #include "dataset/forms/text/TextTableBuilder.h"
 #include "system/Error.h"
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 
 namespace sorvane::forms {
 
@@ -115,6 +117,51 @@ struct Entry {
     QByteArray key;
 };
 
+// One line of the index: the key the server compares and where the entry's text lies.
+struct IndexLine {
+    QByteArray key;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
+// The aliases' lines, each pointing at its article's entry: as the server folds a query, so
+// that an alias folding to its article's own key, or to one already written for it, is left
+// out. Returns how many were added.
+qsizetype appendAliasLines(std::vector<IndexLine> &index, const std::vector<Alias> &aliases,
+                           const std::vector<IndexLine> &entryLines, std::size_t firstArticle)
+{
+    const qsizetype before = qsizetype(index.size());
+    QSet<QByteArray> written;
+    std::size_t article = std::size_t(-1);
+    for (const Alias &alias : aliases) {
+        const IndexLine &entry = entryLines[firstArticle + alias.article];
+        if (alias.article != article) {
+            article = alias.article;
+            written = {entry.key};
+        }
+        QByteArray key = DictdDictionary::sortKey(alias.text);
+        if (key.isEmpty() || written.contains(key))
+            continue;
+        written.insert(key);
+        index.push_back({std::move(key), entry.offset, entry.length});
+    }
+    return qsizetype(index.size()) - before;
+}
+
+// index := { key TAB offset TAB length LF }
+QByteArray writeIndex(const std::vector<IndexLine> &lines)
+{
+    QByteArray index;
+    for (const IndexLine &line : lines) {
+        index += line.key + '\t';
+        appendNumber(index, line.offset);
+        index += '\t';
+        appendNumber(index, line.length);
+        index += '\n';
+    }
+    return index;
+}
+
 // The database's entries the server shows: its name, where it comes from, and that its
 // text is UTF-8.
 std::vector<Entry> databaseEntries(const ViewerOptions &options)
@@ -187,30 +234,50 @@ TableData DictdDictionary::read(const QByteArray &index, const SiblingReader &si
 FormFiles DictdDictionary::write(const TableData &table, const ViewerOptions &options)
 {
     std::vector<Entry> entries = databaseEntries(options);
-    for (Article &article : ViewerArticles::build(table, options.reverse))
+    const std::size_t firstArticle = entries.size();
+    std::vector<Article> articles = ViewerArticles::build(table, options.reverse);
+    const std::vector<Alias> aliases = ViewerAliases::build(articles, options);
+    for (Article &article : articles)
         entries.push_back({std::move(article.headword), std::move(article.lines), {}});
     for (Entry &entry : entries)
         entry.key = sortKey(entry.headword);
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        return a.key != b.key ? a.key < b.key : a.headword.toUtf8() < b.headword.toUtf8();
+    // Where each entry's text lies in the dictionary, in entry order.
+    std::vector<IndexLine> lines(entries.size());
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&entries](std::size_t a, std::size_t b) {
+        const Entry &x = entries[a];
+        const Entry &y = entries[b];
+        return x.key != y.key ? x.key < y.key : x.headword.toUtf8() < y.headword.toUtf8();
     });
     QByteArray dict;
-    QByteArray index;
-    for (const Entry &entry : entries) {
+    for (const std::size_t i : order) {
+        const Entry &entry = entries[i];
         const qsizetype offset = dict.size();
         dict += entry.headword.toUtf8() + '\n';
         for (const QString &line : entry.lines)
             dict += "   " + line.toUtf8() + '\n';
         // The server folds the word looked up and compares it with the index as it is.
-        index += (entry.key.isEmpty() ? entry.headword.toLower().toUtf8() : entry.key) + '\t';
-        appendNumber(index, offset);
-        index += '\t';
-        appendNumber(index, dict.size() - offset);
-        index += '\n';
+        lines[i] = {entry.key.isEmpty() ? entry.headword.toLower().toUtf8() : entry.key, offset,
+                    dict.size() - offset};
     }
+    std::vector<IndexLine> index;
+    index.reserve(lines.size() + aliases.size());
+    for (const std::size_t i : order)
+        index.push_back(lines[i]);
+    const qsizetype aliasLines = appendAliasLines(index, aliases, lines, firstArticle);
+    std::stable_sort(index.begin() + qsizetype(lines.size()), index.end(),
+                     [](const IndexLine &a, const IndexLine &b) { return a.key < b.key; });
+    std::inplace_merge(index.begin(), index.begin() + qsizetype(lines.size()), index.end(),
+                       [](const IndexLine &a, const IndexLine &b) { return a.key < b.key; });
+    const QByteArray indexText = writeIndex(index);
+    const QString note =
+        aliasLines > 0
+            ? QStringLiteral("(%1 lines for aliases: folded and inflected forms)").arg(aliasLines)
+            : QString();
     if (options.plain)
-        return {{QStringLiteral(".index"), index}, {QStringLiteral(".dict"), dict}};
-    return {{QStringLiteral(".index"), index},
+        return {{QStringLiteral(".index"), indexText, note}, {QStringLiteral(".dict"), dict}};
+    return {{QStringLiteral(".index"), indexText, note},
             {QStringLiteral(".dict.dz"), Dictzip::compress(dict)}};
 }
 
