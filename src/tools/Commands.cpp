@@ -16,6 +16,7 @@
 #include "tools/ToolFiles.h"
 #include "tools/UsageError.h"
 #include "tools/ViewerCommands.h"
+#include "tools/WordCommands.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -297,6 +298,20 @@ const std::vector<Command> &commands()
           {QStringLiteral("OUT"), kPacketOut}},
          {CommonOptions::force()},
          importStarDict},
+        {QStringLiteral("lookup"),
+         QStringLiteral("Shows the articles a word finds: as written, folded, as an inflected "
+                        "form, else the headwords that begin with it."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("WORD"), QStringLiteral("The word, in any case, with or without stress "
+                                                  "marks, inflected or not.")}},
+         lookupOptions(),
+         lookup},
+        {QStringLiteral("check"),
+         QStringLiteral("Lists the words that the German or Russian hunspell dictionary does "
+                        "not know, as TSV."),
+         {{QStringLiteral("IN"), kPacketIn}},
+         checkOptions(),
+         check},
     };
     return table;
 }
