@@ -2,6 +2,7 @@
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/TextReport.h"
+#include "dataset/forms/DictdDictionary.h"
 #include "dataset/forms/FormRegistry.h"
 #include "dataset/forms/packet/DataPacket.h"
 #include "dataset/forms/packet/ValueText.h"
@@ -127,6 +128,24 @@ void info(const CommandContext &context)
     StandardStreams::writeOutput(text.toUtf8());
 }
 
+// Where every line of the index went, on standard error: a dictionary that loses headwords on
+// the way says so.
+void reportDictdAccount(const forms::DictdAccount &account)
+{
+    const qsizetype lines =
+        account.records + account.merged + account.untranslated + account.database;
+    StandardStreams::writeError(
+        QStringLiteral("sorvane-dict: %1 index lines: %2 records written, %3 merged into a "
+                       "headword read before, %4 without a Russian translation, %5 of the "
+                       "database itself\n")
+            .arg(lines)
+            .arg(account.records)
+            .arg(account.merged)
+            .arg(account.untranslated)
+            .arg(account.database)
+            .toUtf8());
+}
+
 // import-dictd BASE OUT: a dictd dictionary into a Deu / Rus data packet
 void importDictd(const CommandContext &context)
 {
@@ -136,9 +155,13 @@ void importDictd(const CommandContext &context)
                           base + QStringLiteral(".dict.dz")},
                          context.force());
     context.progress.reading(base);
-    const TableData table =
-        ToolFiles::readForm(forms::FormRegistry::byName(u"dictd"), base + QStringLiteral(".index"));
+    const QString index = base + QStringLiteral(".index");
+    forms::DictdAccount account;
+    const TableData table = forms::DictdDictionary::read(
+        ToolFiles::read(index), ToolFiles::siblingsOf(forms::FormRegistry::byName(u"dictd"), index),
+        account);
     out.writePacket(table, context.progress);
+    reportDictdAccount(account);
 }
 
 } // namespace

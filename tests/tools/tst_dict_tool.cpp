@@ -314,13 +314,18 @@ void DictToolTest::importDictd()
     QFETCH(QString, base);
     const QString fixture = QStringLiteral(SORVANE_TEST_DATA "/dictd/") + base;
     const Run run = runTool({"import-dictd", fixture, path("d.xml")});
-    QCOMPARE(run.err, QString());
+    // Every index line is accounted for: "leer" has no translation, "Bank" a second entry.
+    QCOMPARE(run.err, QStringLiteral("sorvane-dict: 9 index lines: 5 records written, 1 merged "
+                                     "into a headword read before, 1 without a Russian "
+                                     "translation, 2 of the database itself\n"));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(runTool({"export", path("d.xml"), path("d.tsv")}).exitCode, 0);
+    // Every numbered sense's translations, in order; neither the explanations nor the numbers
+    // of sub-senses that only have an explanation.
     QCOMPARE(QString::fromUtf8(readAll(path("d.tsv"))),
              QStringLiteral("Deu\tRus\n"
-                            "Abend\tвечер\n"
-                            "Bank\tскамья, скамейка; лавка\n"
+                            "Abend\tвечер; запад\n"
+                            "Bank\tскамья, скамейка, лавка; банк; прилавок, стойка; отмель\n"
                             "Gott sei Dank\tслава богу\n"
                             "Straße\tулица, дорога\n"
                             "Ärger\tдосада; гнев\n"));

@@ -6,6 +6,7 @@
 #include "dataset/forms/text/TextTableBuilder.h"
 #include "system/Error.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -79,14 +80,36 @@ QString translations(QStringView senseLine)
     return out;
 }
 
-// entry := headline LF sense LF { definition LF }
+// A line that starts a numbered sense: number "." blank
+bool startsSense(QStringView line)
+{
+    const QStringView text = line.trimmed();
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits].isDigit())
+        ++digits;
+    return digits > 0 && digits < text.size() && text[digits] == u'.' &&
+           (digits + 1 == text.size() || text[digits + 1].isSpace());
+}
+
+// entry := headline LF sense LF { explanation LF } { sense LF { explanation LF } }
+// The first line after the headline is a sense, numbered or not; every later sense starts with
+// its number. An explanation (in German) or a sense line holding only the number of a sub-sense
+// translates nothing. The senses' translations in order, each once, joined with "; ".
 bool readEntry(QStringView entry, QString &deu, QString &rus)
 {
     const QList<QStringView> lines = entry.split(u'\n', Qt::SkipEmptyParts);
     if (lines.size() < 2)
         return false;
     deu = headword(lines[0]);
-    rus = translations(lines[1]);
+    QStringList senses;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (i > 1 && !startsSense(lines[i]))
+            continue;
+        const QString sense = translations(lines[i]);
+        if (!sense.isEmpty() && !senses.contains(sense))
+            senses.append(sense);
+    }
+    rus = senses.join(QStringLiteral("; "));
     return !deu.isEmpty() && !rus.isEmpty();
 }
 
@@ -172,11 +195,18 @@ std::vector<Entry> databaseEntries(const ViewerOptions &options)
 }
 
 // index := { headword TAB offset TAB length LF }
-// The table from the index text and the uncompressed dictionary text.
-TableData fromIndex(const QByteArray &index, const QByteArray &dict)
+// The table from the index text and the uncompressed dictionary text. A headword's later lines
+// add the senses its record does not have yet, so Deu stays unique and no translation is lost.
+TableData fromIndex(const QByteArray &index, const QByteArray &dict, DictdAccount &account)
 {
-    text::TextTableBuilder builder({QStringLiteral("Deu"), QStringLiteral("Rus")}, kIndexError);
-    QSet<QString> seen;
+    struct Record {
+        QString deu;
+        QStringList senses;
+        qsizetype lineNumber;
+    };
+    std::vector<Record> records;
+    QHash<QString, std::size_t> recordOf;
+    account = {};
     qsizetype lineNumber = 0;
     for (QByteArray line : index.split('\n')) {
         ++lineNumber;
@@ -188,22 +218,41 @@ TableData fromIndex(const QByteArray &index, const QByteArray &dict)
         if (parts.size() < 3)
             indexFault(lineNumber,
                        QStringLiteral("it does not hold a headword, offset and length"));
-        if (isDatabaseEntry(parts[0]))
+        if (isDatabaseEntry(parts[0])) {
+            ++account.database;
             continue;
+        }
         const qint64 offset = parseNumber(parts[1], lineNumber);
         const qint64 length = parseNumber(parts[2], lineNumber);
         if (offset > dict.size() || length > dict.size() - offset)
             indexFault(lineNumber,
                        QStringLiteral("the entry lies beyond the end of the dictionary"));
         QString deu, rus;
-        if (!readEntry(QString::fromUtf8(dict.sliced(offset, length)), deu, rus) ||
-            seen.contains(deu))
+        if (!readEntry(QString::fromUtf8(dict.sliced(offset, length)), deu, rus)) {
+            ++account.untranslated;
             continue;
-        seen.insert(deu);
-        builder.addValue(deu);
-        builder.addValue(rus);
-        builder.endRow(lineNumber);
+        }
+        const QStringList senses = rus.split(QStringLiteral("; "));
+        const auto found = recordOf.constFind(deu);
+        if (found == recordOf.constEnd()) {
+            recordOf.insert(deu, records.size());
+            records.push_back({deu, senses, lineNumber});
+            continue;
+        }
+        ++account.merged;
+        QStringList &kept = records[*found].senses;
+        for (const QString &sense : senses) {
+            if (!kept.contains(sense))
+                kept.append(sense);
+        }
     }
+    text::TextTableBuilder builder({QStringLiteral("Deu"), QStringLiteral("Rus")}, kIndexError);
+    for (const Record &record : records) {
+        builder.addValue(record.deu);
+        builder.addValue(record.senses.join(QStringLiteral("; ")));
+        builder.endRow(record.lineNumber);
+    }
+    account.records = qsizetype(records.size());
     return builder.build();
 }
 
@@ -225,10 +274,17 @@ bool DictdDictionary::detect(QByteArrayView bytes)
 
 TableData DictdDictionary::read(const QByteArray &index, const SiblingReader &siblings)
 {
+    DictdAccount account;
+    return read(index, siblings, account);
+}
+
+TableData DictdDictionary::read(const QByteArray &index, const SiblingReader &siblings,
+                                DictdAccount &account)
+{
     const QByteArray compressed = siblings(QStringLiteral(".dict.dz"), false);
     if (!compressed.isNull())
-        return fromIndex(index, Dictzip::inflate(compressed));
-    return fromIndex(index, siblings(QStringLiteral(".dict"), true));
+        return fromIndex(index, Dictzip::inflate(compressed), account);
+    return fromIndex(index, siblings(QStringLiteral(".dict"), true), account);
 }
 
 FormFiles DictdDictionary::write(const TableData &table, const ViewerOptions &options)
