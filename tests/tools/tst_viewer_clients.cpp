@@ -1,6 +1,7 @@
 // The dictionaries sorvane-dict writes, read by the viewers people use: sdcv for StarDict,
-// a dictd server asked by the dict client. The clients must be installed; a missing one
-// fails the test (./dev install sdcv dictd dict dictzip).
+// a dictd server asked by the dict client. The clients and the hunspell dictionaries must be
+// installed; a missing one fails the test (./dev install sdcv dictd dict dictzip
+// hunspell-de-de hunspell-ru).
 
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,13 @@ void ViewerClientsTest::initTestCase()
 {
     for (const char *name : {"sdcv", "dictd", "dict", "dictzip"})
         client(name);
+    // The inflected forms come from the system's hunspell dictionaries.
+    for (const char *name : {"de_DE", "ru_RU"}) {
+        if (!QFile::exists(QStringLiteral("/usr/share/hunspell/%1.dic").arg(QLatin1String(name))))
+            qFatal("the hunspell dictionary %s is not installed: ./dev install hunspell-de-de "
+                   "hunspell-ru",
+                   name);
+    }
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     // Started as root, the server reads its files as its own user.
