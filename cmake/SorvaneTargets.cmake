@@ -1,22 +1,30 @@
 # Helpers shared by every folder's CMakeLists.
 
-# sorvane_core_library(NAME SOURCES...): a static library that may link QtCore, the other
-# core libraries, zlib and expat only; anything else is refused when the project is generated.
+# sorvane_core_library(NAME SOURCES... [ALSO_LINKS LIBS...] [ONLY_LINKS LIBS...]): a static
+# library that may link QtCore, the other core libraries, zlib and expat, and the libraries
+# ALSO_LINKS adds; ONLY_LINKS names the whole list instead. Anything else is refused when the
+# project is generated, so a layer never picks up a dependency by accident.
 function(sorvane_core_library name)
-    add_library(${name} STATIC ${ARGN})
+    cmake_parse_arguments(L "" "" "ALSO_LINKS;ONLY_LINKS" ${ARGN})
+    add_library(${name} STATIC ${L_UNPARSED_ARGUMENTS})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    # Deferred arguments are evaluated when the call runs, so the name is spliced in now.
+    if(L_ONLY_LINKS)
+        set(allowed ${L_ONLY_LINKS})
+    else()
+        set(allowed Qt6::Core sorvane_system sorvane_dataset ZLIB::ZLIB EXPAT::EXPAT ${L_ALSO_LINKS})
+    endif()
+    # Deferred arguments are evaluated when the call runs, so the names are spliced in now.
     cmake_language(EVAL CODE
-        "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _sorvane_check_core_links [[${name}]])")
+        "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _sorvane_check_core_links [[${name}]] [[${allowed}]])")
 endfunction()
 
-function(_sorvane_check_core_links name)
+function(_sorvane_check_core_links name allowed)
     get_target_property(libs ${name} LINK_LIBRARIES)
     get_target_property(ilibs ${name} INTERFACE_LINK_LIBRARIES)
     foreach(lib IN LISTS libs ilibs)
-        if(lib AND NOT lib MATCHES "^(Qt6::Core|sorvane_system|sorvane_dataset|ZLIB::ZLIB|EXPAT::EXPAT)$"
-           AND NOT lib MATCHES "^\\$<LINK_ONLY:")
-            message(FATAL_ERROR "${name} may link Qt6::Core, zlib and expat only, not ${lib}")
+        if(lib AND NOT lib IN_LIST allowed AND NOT lib MATCHES "^\\$<LINK_ONLY:")
+            list(JOIN allowed ", " names)
+            message(FATAL_ERROR "${name} may link ${names} only, not ${lib}")
         endif()
     endforeach()
 endfunction()

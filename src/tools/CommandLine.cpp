@@ -1,6 +1,7 @@
 #include "tools/CommandLine.h"
 
 #include "system/Error.h"
+#include "tools/NegativeAnswer.h"
 #include "tools/Progress.h"
 #include "tools/StandardStreams.h"
 #include "tools/UsageError.h"
@@ -214,6 +215,9 @@ int CommandLine::run(const QStringList &arguments) const
     } catch (const UsageError &e) {
         progress.clear();
         return usageError(e.message(), command);
+    } catch (const NegativeAnswer &) {
+        progress.clear();
+        return Failure;
     } catch (const Error &e) {
         progress.clear();
         printError(e.message());

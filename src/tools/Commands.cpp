@@ -2,6 +2,7 @@
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/TextReport.h"
+#include "dataset/forms/DictdDictionary.h"
 #include "dataset/forms/FormRegistry.h"
 #include "dataset/forms/packet/DataPacket.h"
 #include "dataset/forms/packet/ValueText.h"
@@ -16,6 +17,7 @@
 #include "tools/ToolFiles.h"
 #include "tools/UsageError.h"
 #include "tools/ViewerCommands.h"
+#include "tools/WordCommands.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -126,15 +128,37 @@ void info(const CommandContext &context)
     StandardStreams::writeOutput(text.toUtf8());
 }
 
+// Where every line of the index went, on standard error: a dictionary that loses headwords on
+// the way says so.
+void reportDictdAccount(const forms::DictdAccount &account)
+{
+    const qsizetype lines =
+        account.records + account.merged + account.untranslated + account.database;
+    StandardStreams::writeError(
+        QStringLiteral("sorvane-dict: %1 index lines: %2 records written, %3 merged into a "
+                       "headword read before, %4 without a Russian translation, %5 of the "
+                       "database itself\n")
+            .arg(lines)
+            .arg(account.records)
+            .arg(account.merged)
+            .arg(account.untranslated)
+            .arg(account.database)
+            .toUtf8());
+}
+
 // import-dictd BASE OUT: a dictd dictionary into a Deu / Rus data packet
 void importDictd(const CommandContext &context)
 {
     const QString &base = context.arguments[0];
     const OutputFile out(context.arguments[1], viewerFiles(u"dictd", base), context.force());
     context.progress.reading(base);
-    const TableData table =
-        ToolFiles::readForm(forms::FormRegistry::byName(u"dictd"), base + QStringLiteral(".index"));
+    const QString index = base + QStringLiteral(".index");
+    forms::DictdAccount account;
+    const TableData table = forms::DictdDictionary::read(
+        ToolFiles::read(index), ToolFiles::siblingsOf(forms::FormRegistry::byName(u"dictd"), index),
+        account);
     out.writePacket(table, context.progress);
+    reportDictdAccount(account);
 }
 
 } // namespace
@@ -294,6 +318,20 @@ const std::vector<Command> &commands()
           {QStringLiteral("OUT"), kPacketOut}},
          {CommonOptions::force()},
          importStarDict},
+        {QStringLiteral("lookup"),
+         QStringLiteral("Shows the articles a word finds: as written, folded, as an inflected "
+                        "form, else the headwords that begin with it."),
+         {{QStringLiteral("IN"), kPacketIn},
+          {QStringLiteral("WORD"), QStringLiteral("The word, in any case, with or without stress "
+                                                  "marks, inflected or not.")}},
+         lookupOptions(),
+         lookup},
+        {QStringLiteral("check"),
+         QStringLiteral("Lists the words that the German or Russian hunspell dictionary does "
+                        "not know, as TSV."),
+         {{QStringLiteral("IN"), kPacketIn}},
+         checkOptions(),
+         check},
     };
     return table;
 }

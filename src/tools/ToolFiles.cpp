@@ -62,12 +62,15 @@ TableData ToolFiles::readPacket(const QString &path)
 
 TableData ToolFiles::readForm(const forms::FileForm &form, const QString &path)
 {
-    const QString base = form.basePath(path);
-    const auto siblings = [&base](const QString &suffix, bool required) {
+    return form.read(read(path), siblingsOf(form, path));
+}
+
+forms::SiblingReader ToolFiles::siblingsOf(const forms::FileForm &form, const QString &path)
+{
+    return [base = form.basePath(path)](const QString &suffix, bool required) {
         const QString sibling = base + suffix;
         return required || QFileInfo::exists(sibling) ? read(sibling) : QByteArray();
     };
-    return form.read(read(path), siblings);
 }
 
 } // namespace sorvane::tools

@@ -34,6 +34,8 @@ public:
     /// A table in a form that may keep files beside the one named: those are read from the
     /// same base name.
     static TableData readForm(const forms::FileForm &form, const QString &path);
+    /// The files beside `path` that a form reads, as readForm() reads them.
+    static forms::SiblingReader siblingsOf(const forms::FileForm &form, const QString &path);
 };
 
 } // namespace sorvane::tools

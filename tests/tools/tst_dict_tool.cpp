@@ -292,8 +292,12 @@ void DictToolTest::viewerExportReplacesOnlyWithForce()
 
     const Run replaced = runTool({"export-dictd", "--force", in, path("words")});
     QCOMPARE(replaced.err, QString());
-    QCOMPARE(QString::fromUtf8(replaced.out), path("words.index") + "\n" + path("words.dict.dz") +
-                                                  "\t(dictzip: compressed with random access)\n");
+    const QStringList written = QString::fromUtf8(replaced.out).split(u'\n');
+    QCOMPARE(written.size(), 3);
+    QVERIFY2(written[0].startsWith(path("words.index") + "\t(") &&
+                 written[0].endsWith(" lines for aliases: folded and inflected forms)"),
+             qPrintable(written[0]));
+    QCOMPARE(written[1], path("words.dict.dz") + "\t(dictzip: compressed with random access)");
     // The old plain dictionary would stand beside the new one: it is gone.
     QVERIFY(!QFile::exists(path("words.dict")));
 }
@@ -310,13 +314,18 @@ void DictToolTest::importDictd()
     QFETCH(QString, base);
     const QString fixture = QStringLiteral(SORVANE_TEST_DATA "/dictd/") + base;
     const Run run = runTool({"import-dictd", fixture, path("d.xml")});
-    QCOMPARE(run.err, QString());
+    // Every index line is accounted for: "leer" has no translation, "Bank" a second entry.
+    QCOMPARE(run.err, QStringLiteral("sorvane-dict: 9 index lines: 5 records written, 1 merged "
+                                     "into a headword read before, 1 without a Russian "
+                                     "translation, 2 of the database itself\n"));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(runTool({"export", path("d.xml"), path("d.tsv")}).exitCode, 0);
+    // Every numbered sense's translations, in order; neither the explanations nor the numbers
+    // of sub-senses that only have an explanation.
     QCOMPARE(QString::fromUtf8(readAll(path("d.tsv"))),
              QStringLiteral("Deu\tRus\n"
-                            "Abend\tвечер\n"
-                            "Bank\tскамья, скамейка; лавка\n"
+                            "Abend\tвечер; запад\n"
+                            "Bank\tскамья, скамейка, лавка; банк; прилавок, стойка; отмель\n"
                             "Gott sei Dank\tслава богу\n"
                             "Straße\tулица, дорога\n"
                             "Ärger\tдосада; гнев\n"));

@@ -1,6 +1,7 @@
 // The dictionaries sorvane-dict writes, read by the viewers people use: sdcv for StarDict,
-// a dictd server asked by the dict client. The clients must be installed; a missing one
-// fails the test (./dev install sdcv dictd dict dictzip).
+// a dictd server asked by the dict client. The clients and the hunspell dictionaries must be
+// installed; a missing one fails the test (./dev install sdcv dictd dict dictzip
+// hunspell-de-de hunspell-ru).
 
 #include <QDir>
 #include <QFile>
@@ -116,10 +117,15 @@ private slots:
     void sdcvReadsADictionaryExportedAgain();
     void exportThenImportGivesBackTheRecords_data();
     void exportThenImportGivesBackTheRecords();
+    void sdcvFindsForms_data();
+    void sdcvFindsForms();
+    void dictFindsForms_data();
+    void dictFindsForms();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
-    void exportBoth(const QString &name, const QStringList &options);
+    void exportBoth(const QString &name, const QStringList &options,
+                    const QString &input = sample());
     QString dict(const QString &database, const QString &word) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -128,16 +134,17 @@ private:
 };
 
 // Each dictionary in both forms: path("stardict/NAME/NAME.ifo") and path("dictd/NAME").
-void ViewerClientsTest::exportBoth(const QString &name, const QStringList &options)
+void ViewerClientsTest::exportBoth(const QString &name, const QStringList &options,
+                                   const QString &input)
 {
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("stardict/") + name));
-    const Run stardict = tool(QStringList{QStringLiteral("export-stardict"), sample(),
+    const Run stardict = tool(QStringList{QStringLiteral("export-stardict"), input,
                                           path(QStringLiteral("stardict/%1/%1.ifo").arg(name))} +
                               options);
     QVERIFY2(stardict.exitCode == 0, qPrintable(stardict.err));
-    const Run dictd = tool(QStringList{QStringLiteral("export-dictd"), sample(),
-                                       path(QStringLiteral("dictd/") + name)} +
-                           options);
+    const Run dictd = tool(
+        QStringList{QStringLiteral("export-dictd"), input, path(QStringLiteral("dictd/") + name)} +
+        options);
     QVERIFY2(dictd.exitCode == 0, qPrintable(dictd.err));
 }
 
@@ -145,6 +152,13 @@ void ViewerClientsTest::initTestCase()
 {
     for (const char *name : {"sdcv", "dictd", "dict", "dictzip"})
         client(name);
+    // The inflected forms come from the system's hunspell dictionaries.
+    for (const char *name : {"de_DE", "ru_RU"}) {
+        if (!QFile::exists(QStringLiteral("/usr/share/hunspell/%1.dic").arg(QLatin1String(name))))
+            qFatal("the hunspell dictionary %s is not installed: ./dev install hunspell-de-de "
+                   "hunspell-ru",
+                   name);
+    }
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     // Started as root, the server reads its files as its own user.
@@ -157,9 +171,18 @@ void ViewerClientsTest::initTestCase()
     exportBoth(QStringLiteral("plain"), {QStringLiteral("--plain")});
     exportBoth(QStringLiteral("hwords"),
                {QStringLiteral("--filter"), QStringLiteral("Deu = 'H*'")});
+    // Words met inflected, with stress marks, with ё: the aliases of their headwords.
+    const QString forms = path(QStringLiteral("forms.xml"));
+    const Run imported =
+        tool({QStringLiteral("import"), QStringLiteral(SORVANE_TEST_DATA "/forms.tsv"), forms});
+    QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+    exportBoth(QStringLiteral("forms"), {}, forms);
+    exportBoth(QStringLiteral("formsrev"), {QStringLiteral("--reverse")}, forms);
+    exportBoth(QStringLiteral("noforms"), {QStringLiteral("--no-forms")}, forms);
 
     QByteArray config;
-    for (const char *name : {"sample", "reverse", "plain", "hwords"}) {
+    for (const char *name :
+         {"sample", "reverse", "plain", "hwords", "forms", "formsrev", "noforms"}) {
         const QString base = path(QStringLiteral("dictd/") + QLatin1String(name));
         const QString data = QFile::exists(base + QStringLiteral(".dict.dz"))
                                  ? base + QStringLiteral(".dict.dz")
@@ -407,6 +430,86 @@ void ViewerClientsTest::exportThenImportGivesBackTheRecords()
     QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
     QCOMPARE(sortedRecords(path(QStringLiteral("rt/back.xml")), m_dir->path()),
              sortedRecords(sample(), m_dir->path()));
+}
+
+void ViewerClientsTest::sdcvFindsForms_data()
+{
+    QTest::addColumn<QString>("dictionary");
+    QTest::addColumn<QString>("word");
+    // The articles the word finds, headword and text each; none: the word finds nothing.
+    QTest::addColumn<QStringList>("articles");
+    QTest::newRow("German plural with umlaut") << "forms"
+                                               << "Häuser" << QStringList{"Haus", "дом"};
+    QTest::newRow("German plural of ß") << "forms"
+                                        << "Straßen" << QStringList{"Straße", "улица"};
+    QTest::newRow("German headword itself") << "forms"
+                                            << "Haus" << QStringList{"Haus", "дом"};
+    QTest::newRow("Russian instrumental plural") << "formsrev"
+                                                 << "книгами" << QStringList{"книга", "Buch"};
+    QTest::newRow("Russian genitive plural") << "formsrev"
+                                             << "домов" << QStringList{"дом", "Haus"};
+    QTest::newRow("without the stress mark") << "formsrev"
+                                             << "вода" << QStringList{"вода\u0301", "Wasser"};
+    QTest::newRow("е for ё") << "formsrev"
+                             << "еж" << QStringList{"ёж", "Igel"};
+    QTest::newRow("a headword and a form of another")
+        << "formsrev"
+        << "дома" << QStringList{"дома", "zu Hause", "дом", "Haus"};
+    QTest::newRow("a form of two headwords")
+        << "formsrev"
+        << "стали" << QStringList{"сталь", "Stahl", "стать", "werden"};
+    QTest::newRow("no forms: folded headword only") << "noforms"
+                                                    << "Häuser" << QStringList{};
+}
+
+void ViewerClientsTest::sdcvFindsForms()
+{
+    QFETCH(QString, dictionary);
+    QFETCH(QString, word);
+    QFETCH(QStringList, articles);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_dir->path());
+    const Run found = run(client("sdcv"),
+                          {QStringLiteral("-n"), QStringLiteral("--data-dir"),
+                           path(QStringLiteral("stardict/") + dictionary), word},
+                          environment);
+    if (articles.isEmpty()) {
+        QVERIFY2(found.out.contains(QStringLiteral("Nothing similar to")), qPrintable(found.out));
+        return;
+    }
+    // sdcv shows one article of a dictionary: the headword's own where the word is one (the
+    // first pair of the row), else one of those the word is an alias of.
+    QCOMPARE(found.exitCode, 0);
+    QCOMPARE(found.out.count(QStringLiteral("\n-->")), 2);
+    bool shown = false;
+    for (qsizetype i = 0; i < articles.size(); i += 2)
+        shown = shown || found.out.contains(
+                             QStringLiteral("-->%1\n\n%2\n").arg(articles[i], articles[i + 1]));
+    QVERIFY2(shown, qPrintable(found.out));
+    if (articles.first() == word)
+        QVERIFY2(found.out.contains(QStringLiteral("-->%1\n\n").arg(word)), qPrintable(found.out));
+}
+
+void ViewerClientsTest::dictFindsForms_data()
+{
+    sdcvFindsForms_data();
+}
+
+void ViewerClientsTest::dictFindsForms()
+{
+    QFETCH(QString, dictionary);
+    QFETCH(QString, word);
+    QFETCH(QStringList, articles);
+    const QString out = dict(dictionary, word);
+    if (articles.isEmpty()) {
+        QVERIFY2(out.contains(u"No definitions found"), qPrintable(out));
+        return;
+    }
+    for (qsizetype i = 0; i < articles.size(); i += 2)
+        QVERIFY2(out.contains(QStringLiteral("  %1\n     %2\n").arg(articles[i], articles[i + 1])),
+                 qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("%1 definition").arg(articles.size() / 2)),
+             qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(ViewerClientsTest)

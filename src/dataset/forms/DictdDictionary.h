@@ -4,12 +4,26 @@
 
 namespace sorvane::forms {
 
+/// Where each line of a dictd index went on reading: every line is counted once.
+struct DictdAccount {
+    /// Records written, one per headword.
+    qsizetype records = 0;
+    /// Lines of a headword read before, whose senses were added to its record.
+    qsizetype merged = 0;
+    /// Lines whose entry holds no translation (or no headword).
+    qsizetype untranslated = 0;
+    /// The database's own lines ("00-database-…").
+    qsizetype database = 0;
+};
+
 /// A dictionary of the dictd server: BASE.index (a line "headword TAB offset TAB length" per
 /// entry, the numbers in base 64) with BASE.dict.dz or BASE.dict (the entries' text).
 ///
-/// Read into a Deu / Rus table: the headword as Deu, the translations of its first sense as
-/// Rus, the separators between them as written. The first entry of a headword wins, so Deu
-/// stays unique; the database's own entries ("00-database-…") are left out.
+/// Read into a Deu / Rus table: the headword as Deu, the translations of every numbered sense
+/// as Rus (the separators within a sense as written, the senses joined with "; "), without the
+/// pronunciation, the grammar marks and the explanations. A headword's later entries add their
+/// senses to its record, so Deu stays unique; the database's own entries ("00-database-…") are
+/// left out.
 ///
 /// Written from the viewer's articles: an entry is the headword's line followed by one
 /// indented line per record, so reading it again gives back the first record of each
@@ -23,6 +37,9 @@ public:
 
     static bool detect(QByteArrayView bytes);
     static TableData read(const QByteArray &index, const SiblingReader &siblings);
+    /// As read(), saying where each index line went.
+    static TableData read(const QByteArray &index, const SiblingReader &siblings,
+                          DictdAccount &account);
     static FormFiles write(const TableData &table, const ViewerOptions &options);
     /// A headword as the server's index holds it.
     static QByteArray sortKey(const QString &headword);

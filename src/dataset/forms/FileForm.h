@@ -25,6 +25,8 @@ namespace sorvane::forms {
 struct FormFile {
     QString suffix;
     QByteArray bytes;
+    /// What the file holds beyond its name says, for the user ("12 aliases"); may be empty.
+    QString note = {};
 };
 using FormFiles = std::vector<FormFile>;
 
@@ -43,6 +45,9 @@ struct ViewerOptions {
     bool reverse = false;
     /// A plain .dict instead of the compressed .dict.dz.
     bool plain = false;
+    /// The inflected forms of a headword, given without its stress marks, that a viewer should
+    /// also find its article by; not set: none. The folded headword is such an alias always.
+    std::function<QStringList(const QString &headword)> inflectedForms;
 };
 
 /// A form in which a table lives in files: its name, the file suffixes that name it (the

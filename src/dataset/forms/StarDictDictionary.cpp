@@ -2,11 +2,13 @@
 
 #include "dataset/forms/ArticleCache.h"
 #include "dataset/forms/Dictzip.h"
+#include "dataset/forms/ViewerAliases.h"
 #include "dataset/forms/ViewerArticles.h"
 #include "system/Error.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
 
@@ -36,11 +38,14 @@ void appendBe32(QByteArray &out, quint32 value)
     out.append(bytes, 4);
 }
 
-QByteArray description(const QString &name, qsizetype wordCount, qsizetype indexSize)
+QByteArray description(const QString &name, qsizetype wordCount, qsizetype indexSize,
+                       qsizetype aliasCount)
 {
     QByteArray ifo = kMagic + '\n';
     ifo += "version=2.4.2\n";
     ifo += "wordcount=" + QByteArray::number(wordCount) + '\n';
+    if (aliasCount > 0)
+        ifo += "synwordcount=" + QByteArray::number(aliasCount) + '\n';
     ifo += "idxfilesize=" + QByteArray::number(indexSize) + '\n';
     ifo += "bookname=" + name.simplified().toUtf8() + '\n';
     ifo += "sametypesequence=m\n";
@@ -191,15 +196,61 @@ TableData StarDictDictionary::read(const QByteArray &ifo, const SiblingReader &s
     return ViewerArticles::toTable(articles);
 }
 
+namespace {
+
+QByteArray asciiLowered(QByteArray word)
+{
+    for (char &c : word)
+        c = asciiLower(c);
+    return word;
+}
+
+// syn := { word NUL index }, index the 32-bit big-endian place in the .idx of the headword
+// whose article the word finds; sorted as the .idx is. Aliases too long for an index are left
+// out: no reader would take them. So is an alias that a viewer takes for a headword (the same
+// but for the case of ASCII letters): sdcv looks in the .syn first and shows one article, and a
+// headword must find its own.
+QByteArray synonyms(const std::vector<Alias> &aliases, const std::vector<quint32> &placeOf,
+                    const QSet<QByteArray> &headwords, qsizetype &count)
+{
+    struct Synonym {
+        QByteArray word;
+        quint32 place;
+    };
+    std::vector<Synonym> synonyms;
+    synonyms.reserve(aliases.size());
+    for (const Alias &alias : aliases) {
+        QByteArray word = alias.text.toUtf8();
+        if (word.size() < kMaxHeadword && !headwords.contains(asciiLowered(word)))
+            synonyms.push_back({std::move(word), placeOf[alias.article]});
+    }
+    std::sort(synonyms.begin(), synonyms.end(), [](const Synonym &a, const Synonym &b) {
+        if (a.word != b.word)
+            return StarDictDictionary::headwordLess(a.word, b.word);
+        return a.place < b.place;
+    });
+    QByteArray syn;
+    for (const Synonym &synonym : synonyms) {
+        syn += synonym.word + '\0';
+        appendBe32(syn, synonym.place);
+    }
+    count = qsizetype(synonyms.size());
+    return syn;
+}
+
+} // namespace
+
 FormFiles StarDictDictionary::write(const TableData &table, const ViewerOptions &options)
 {
     struct Entry {
         QByteArray headword;
         QByteArray text;
+        std::size_t article;
     };
+    const std::vector<Article> articles = ViewerArticles::build(table, options.reverse);
     std::vector<Entry> entries;
-    for (const Article &article : ViewerArticles::build(table, options.reverse)) {
-        Entry entry{article.headword.toUtf8(), article.lines.join(u'\n').toUtf8()};
+    for (const Article &article : articles) {
+        Entry entry{article.headword.toUtf8(), article.lines.join(u'\n').toUtf8(), entries.size()};
         if (entry.headword.size() >= kMaxHeadword)
             throw Error(QStringLiteral("The headword \"%1\" is longer than a StarDict index "
                                        "holds (%2 bytes)")
@@ -211,17 +262,29 @@ FormFiles StarDictDictionary::write(const TableData &table, const ViewerOptions 
               [](const Entry &a, const Entry &b) { return headwordLess(a.headword, b.headword); });
     QByteArray dict;
     QByteArray idx;
-    for (const Entry &entry : entries) {
+    std::vector<quint32> placeOf(entries.size());
+    QSet<QByteArray> headwords;
+    for (std::size_t place = 0; place < entries.size(); ++place) {
+        const Entry &entry = entries[place];
         if (dict.size() > qsizetype(0xFFFFFFFFu) - entry.text.size())
             throw Error(QStringLiteral("The dictionary is too large for a StarDict index"));
+        placeOf[entry.article] = quint32(place);
+        headwords.insert(asciiLowered(entry.headword));
         idx += entry.headword + '\0';
         appendBe32(idx, quint32(dict.size()));
         appendBe32(idx, quint32(entry.text.size()));
         dict += entry.text;
     }
-    FormFiles files{
-        {QStringLiteral(".ifo"), description(options.name, qsizetype(entries.size()), idx.size())},
-        {QStringLiteral(".idx"), idx}};
+    qsizetype aliasCount = 0;
+    const QByteArray syn =
+        synonyms(ViewerAliases::build(articles, options), placeOf, headwords, aliasCount);
+    FormFiles files{{QStringLiteral(".ifo"),
+                     description(options.name, qsizetype(entries.size()), idx.size(), aliasCount)},
+                    {QStringLiteral(".idx"), idx}};
+    if (aliasCount > 0)
+        files.push_back(
+            {QStringLiteral(".syn"), syn,
+             QStringLiteral("(%1 aliases: folded and inflected forms)").arg(aliasCount)});
     if (options.plain)
         files.push_back({QStringLiteral(".dict"), dict});
     else

@@ -18,7 +18,9 @@ ENTRIES = [
     ("00-database-info", "00-database-info\nA tiny test dictionary.\n\n"),
     ("00databaseutf8", "00-database-utf8\n\n"),
     ("abend", "Abend /ˈaːbn̩t/ <n, masc>\n1. вечер 2.\ndie Tageszeit nach dem Nachmittag\n 3.\nAbendveranstaltung\n2. запад\ndie Himmelsrichtung Westen\n\n"),
-    ("bank", "Bank /baŋk/ <n, fem>\n1. скамья, скамейка; лавка\nSitzgelegenheit\n2. банк\nGeldinstitut\n\n"),
+    # As the FreeDict German-Russian dictionary has it: a sub-sense (" 3.") with an explanation
+    # only, a trailing sub-sense number after a translation.
+    ("bank", "Bank /baŋk/ <n, fem>\n1. скамья, скамейка, лавка\nSitz- oder Ablagegelegenheit für mehrere Personen oder Dinge nebeneinander\n2. банк 2.\nGeldinstitut für Finanzdienstleistungen\n 3.\nGlücksspiellokal; auch eine der Spielparteien kann als Bank bezeichnet werden\n3. прилавок, стойка\ngeologische Formation\n"),
     ("bank", "Bank /baŋk/ <n, fem>\nотмель\nSandbank (a second entry of the same headword)\n\n"),
     ("gott sei dank", "Gott sei Dank <phrase>\nслава богу\nAusruf der Erleichterung\n\n"),
     ("straße", "Straße /ˈʃtʁaːsə/ <n, fem>\nулица, дорога\neine Straße\n\n"),
