@@ -1,6 +1,7 @@
 #include "dataset/filter/Evaluator.h"
 
 #include "dataset/filter/CaseFold.h"
+#include "dataset/filter/LetterCase.h"
 #include "dataset/filter/TypeRules.h"
 #include "dataset/filter/ValueConversion.h"
 
@@ -27,23 +28,20 @@ int sign(qint64 difference)
 }
 
 // Both values are non-null and of types that TypeRules::comparable accepts.
-int compareSameType(const QVariant &a, ValueType type, const QVariant &b)
+int compareSameType(const Value &a, ValueType type, const Value &b)
 {
     switch (type) {
     case ValueType::Text:
-        return CaseFold::compare(a.toString(), b.toString());
-    case ValueType::Number: {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
+        return CaseFold::compare(a.text, b.text);
+    case ValueType::Number:
     case ValueType::Boolean:
-        return int(a.toBool()) - int(b.toBool());
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     case ValueType::Time:
-        return sign(b.toTime().msecsTo(a.toTime()));
+        return sign(b.other.toTime().msecsTo(a.other.toTime()));
     case ValueType::Date:
     case ValueType::DateTime:
-        return sign(ValueConversion::toDateTime(b).msecsTo(ValueConversion::toDateTime(a)));
+        return sign(
+            ValueConversion::toDateTime(b.other).msecsTo(ValueConversion::toDateTime(a.other)));
     case ValueType::Null:
         break;
     }
@@ -69,60 +67,71 @@ bool holds(CompareOp op, int order)
     return false;
 }
 
-QVariant numberArithmetic(double x, ArithmeticOp op, double y)
+Value numberArithmetic(double x, ArithmeticOp op, double y)
 {
     switch (op) {
     case ArithmeticOp::Add:
-        return x + y;
+        return Value::ofNumber(x + y);
     case ArithmeticOp::Subtract:
-        return x - y;
+        return Value::ofNumber(x - y);
     case ArithmeticOp::Multiply:
-        return x * y;
+        return Value::ofNumber(x * y);
     case ArithmeticOp::Divide:
         if (y == 0)
             return {};
-        return x / y;
+        return Value::ofNumber(x / y);
     }
     return {};
 }
 
 // A date moves by whole days (the fraction dropped), a date-time and a time by the
 // fraction too; a time wraps around midnight.
-QVariant moveBy(const QVariant &moment, ValueType type, double days)
+Value moveBy(const QVariant &moment, ValueType type, double days)
 {
     if (!std::isfinite(days) || std::fabs(days) > kMaxDays)
         return {};
     switch (type) {
     case ValueType::Date:
-        return moment.toDate().addDays(qint64(std::trunc(days)));
+        return Value::ofStored(moment.toDate().addDays(qint64(std::trunc(days))), type);
     case ValueType::DateTime:
-        return moment.toDateTime().addMSecs(std::llround(days * kMsecsPerDay));
+        return Value::ofStored(moment.toDateTime().addMSecs(std::llround(days * kMsecsPerDay)),
+                               type);
     case ValueType::Time:
-        return moment.toTime().addMSecs(
-            int(std::fmod(std::llround(days * kMsecsPerDay), qint64(kMsecsPerDay))));
+        return Value::ofStored(moment.toTime().addMSecs(int(std::fmod(
+                                   std::llround(days * kMsecsPerDay), qint64(kMsecsPerDay)))),
+                               type);
     default:
         return {};
     }
 }
 
-QVariant applyArithmetic(const QVariant &left, ValueType leftType, ArithmeticOp op,
-                         const QVariant &right, ValueType rightType, ValueType result)
+QStringView join(QStringView left, QStringView right, TextScratch &scratch)
+{
+    char16_t *out = scratch.take(left.size() + right.size());
+    std::copy(left.utf16(), left.utf16() + left.size(), out);
+    std::copy(right.utf16(), right.utf16() + right.size(), out + left.size());
+    return QStringView(out, left.size() + right.size());
+}
+
+Value applyArithmetic(const Value &left, ValueType leftType, ArithmeticOp op, const Value &right,
+                      ValueType rightType, ValueType result, TextScratch &scratch)
 {
     if (leftType == ValueType::Number && rightType == ValueType::Number)
-        return numberArithmetic(left.toDouble(), op, right.toDouble());
+        return numberArithmetic(left.number, op, right.number);
     if (result == ValueType::Text)
-        return left.toString() + right.toString();
+        return Value::ofText(join(left.text, right.text, scratch));
     if (result == ValueType::Number) { // two moments subtracted: days between them
         if (leftType == ValueType::Time)
-            return right.toTime().msecsTo(left.toTime()) / kMsecsPerDay;
-        return ValueConversion::toDateTime(right).msecsTo(ValueConversion::toDateTime(left)) /
-               kMsecsPerDay;
+            return Value::ofNumber(right.other.toTime().msecsTo(left.other.toTime()) /
+                                   kMsecsPerDay);
+        return Value::ofNumber(ValueConversion::toDateTime(right.other)
+                                   .msecsTo(ValueConversion::toDateTime(left.other)) /
+                               kMsecsPerDay);
     }
-    if (TypeRules::isDateOrTime(leftType)) {
-        const double days = right.toDouble();
-        return moveBy(left, leftType, op == ArithmeticOp::Subtract ? -days : days);
-    }
-    return moveBy(right, rightType, left.toDouble());
+    if (TypeRules::isDateOrTime(leftType))
+        return moveBy(left.other, leftType,
+                      op == ArithmeticOp::Subtract ? -right.number : right.number);
+    return moveBy(right.other, rightType, left.number);
 }
 
 bool isBlank(QChar c)
@@ -130,11 +139,10 @@ bool isBlank(QChar c)
     return c.unicode() >= 1 && c.unicode() <= 32;
 }
 
-QString trim(const QString &text, Function side, const QVariant &characters)
+// Trimming narrows the view: the characters stay where they are.
+QStringView trim(QStringView text, Function side, std::optional<QStringView> characters)
 {
-    const bool chosen = !characters.isNull();
-    const QString set = characters.toString();
-    const auto trims = [&](QChar c) { return chosen ? set.contains(c) : isBlank(c); };
+    const auto trims = [&](QChar c) { return characters ? characters->contains(c) : isBlank(c); };
     qsizetype begin = 0;
     qsizetype end = text.size();
     if (side != Function::TrimRight) {
@@ -149,7 +157,7 @@ QString trim(const QString &text, Function side, const QVariant &characters)
 }
 
 // SUBSTRING counts from 1; a start before 1 is 1, a missing or too long length the rest.
-QString substring(const QString &text, double start, double length)
+QStringView substring(QStringView text, double start, double length)
 {
     if (std::isnan(start) || std::isnan(length))
         return {};
@@ -159,23 +167,63 @@ QString substring(const QString &text, double start, double length)
     return text.mid(qsizetype(from), qsizetype(count));
 }
 
-QVariant datePart(Function function, const QVariant &value, ValueType type)
+// UPPER and LOWER write their result to the scratch, unit for unit where they can.
+QStringView changeCase(QStringView text, Function function, TextScratch &scratch)
+{
+    char16_t *out = scratch.take(text.size());
+    if (function == Function::Upper ? LetterCase::upper(text, out) : LetterCase::lower(text, out))
+        return QStringView(out, text.size());
+    const QString changed =
+        function == Function::Upper ? text.toString().toUpper() : text.toString().toLower();
+    return scratch.copy(changed);
+}
+
+// The value as QVariant, for the conversions to dates and times: a text becomes a string
+// of its own, which only these rare functions ask for.
+QVariant variantOf(const Value &value)
+{
+    switch (value.type) {
+    case ValueType::Text:
+        return value.text.toString();
+    case ValueType::Number:
+        return value.other.isValid() ? value.other : QVariant(value.number);
+    case ValueType::Boolean:
+        return value.number != 0;
+    case ValueType::Null:
+        return {};
+    default:
+        return value.other;
+    }
+}
+
+// A number, or a text read as one in the text's own form; nullopt for anything else.
+std::optional<double> numberOf(const Value &value, QChar decimalSeparator)
+{
+    if (value.type == ValueType::Number)
+        return value.number;
+    if (value.type == ValueType::Text)
+        return ValueConversion::toNumber(value.text, decimalSeparator);
+    return std::nullopt;
+}
+
+Value datePart(Function function, const Value &value, ValueType type)
 {
     QDate date;
     QTime time;
+    const QVariant variant = variantOf(value);
     if (type == ValueType::Time) {
-        time = value.toTime();
+        time = variant.toTime();
     } else {
-        const QDateTime moment = ValueConversion::toDateTime(value);
+        const QDateTime moment = ValueConversion::toDateTime(variant);
         if (moment.isValid()) {
             date = moment.date();
             time = moment.time();
         } else {
-            time = ValueConversion::toTime(value);
+            time = ValueConversion::toTime(variant);
         }
     }
-    const auto ofDate = [&](int part) { return date.isValid() ? QVariant(part) : QVariant(); };
-    const auto ofTime = [&](int part) { return time.isValid() ? QVariant(part) : QVariant(); };
+    const auto ofDate = [&](int part) { return date.isValid() ? Value::ofNumber(part) : Value(); };
+    const auto ofTime = [&](int part) { return time.isValid() ? Value::ofNumber(part) : Value(); };
     switch (function) {
     case Function::Year:
         return ofDate(date.year());
@@ -196,21 +244,33 @@ QVariant datePart(Function function, const QVariant &value, ValueType type)
 
 } // namespace
 
+void Evaluator::prepare(ExprNode &node)
+{
+    if (node.kind == NodeKind::Constant)
+        node.constantValue = Value::ofStored(node.constant, node.type);
+    for (const NodePtr &child : node.children)
+        prepare(*child);
+}
+
 // Values of types that do not compare are compared by their text forms, case counting.
-int Evaluator::compareValues(const QVariant &a, ValueType aType, const QVariant &b,
-                             ValueType bType) const
+int Evaluator::compareValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
+                             TextScratch &scratch) const
 {
     if (TypeRules::comparable(aType, bType))
         return compareSameType(a, aType, b);
-    return CaseFold::compare(textOf(a), textOf(b));
+    return CaseFold::compare(textOf(a, scratch), textOf(b, scratch));
 }
 
-QString Evaluator::textOf(const QVariant &value) const
+// Only values of other types than text need a text of their own: they are rare in a filter.
+QStringView Evaluator::textOf(const Value &value, TextScratch &scratch) const
 {
-    return ValueConversion::textOf(value, m_decimalSeparator);
+    if (value.type == ValueType::Text)
+        return value.text;
+    return scratch.copy(ValueConversion::textOf(variantOf(value), m_decimalSeparator));
 }
 
-Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id) const
+Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id,
+                       TextScratch &scratch) const
 {
     switch (node.kind) {
     case NodeKind::TextMatch:
@@ -218,20 +278,20 @@ Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id
             return Truth::Unknown;
         return truthOf(node.matcher->matches(table.text(id, node.field)));
     case NodeKind::Compare:
-        return compare(node, table, id);
+        return compare(node, table, id, scratch);
     case NodeKind::Like:
-        return like(node, table, id);
+        return like(node, table, id, scratch);
     case NodeKind::IsNull:
-        return truthOf(value(*node.children.front(), table, id).isNull() != node.negated);
+        return truthOf(value(*node.children.front(), table, id, scratch).isNull() != node.negated);
     case NodeKind::In:
-        return in(node, table, id);
+        return in(node, table, id, scratch);
     case NodeKind::And:
     case NodeKind::Or: {
         // Three-valued: False decides AND, True decides OR, otherwise Unknown wins.
         const Truth decisive = node.kind == NodeKind::And ? Truth::False : Truth::True;
         Truth result = node.kind == NodeKind::And ? Truth::True : Truth::False;
         for (const NodePtr &child : node.children) {
-            const Truth t = truth(*child, table, id);
+            const Truth t = truth(*child, table, id, scratch);
             if (t == decisive)
                 return decisive;
             if (t == Truth::Unknown)
@@ -240,138 +300,151 @@ Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id
         return result;
     }
     case NodeKind::Not: {
-        const Truth t = truth(*node.children.front(), table, id);
+        const Truth t = truth(*node.children.front(), table, id, scratch);
         return t == Truth::Unknown ? t : truthOf(t == Truth::False);
     }
-    default: {
-        const QVariant v = value(node, table, id);
-        return v.isNull() ? Truth::Unknown : truthOf(v.toBool());
-    }
+    default: // validation lets only conditions stand where a truth is read
+        return Truth::Unknown;
     }
 }
 
-QVariant Evaluator::value(const ExprNode &node, const TableData &table, RecordId id) const
+Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id,
+                       TextScratch &scratch) const
 {
     switch (node.kind) {
     case NodeKind::Field:
         if (table.isNull(id, node.field))
             return {};
-        return table.value(id, node.field);
+        if (node.type == ValueType::Text)
+            return Value::ofText(table.text(id, node.field));
+        return Value::ofStored(table.value(id, node.field), node.type);
     case NodeKind::Constant:
-        return node.constant;
+        return node.constantValue;
     case NodeKind::Arithmetic:
-        return arithmetic(node, table, id);
+        return arithmetic(node, table, id, scratch);
     case NodeKind::Function:
-        return function(node, table, id);
+        return function(node, table, id, scratch);
     default: {
-        const Truth t = truth(node, table, id);
-        return t == Truth::Unknown ? QVariant() : QVariant(t == Truth::True);
+        const Truth t = truth(node, table, id, scratch);
+        return t == Truth::Unknown ? Value() : Value::ofBoolean(t == Truth::True);
     }
     }
 }
 
-Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id) const
+Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id,
+                         TextScratch &scratch) const
 {
-    const QVariant a = value(*node.children[0], table, id);
-    const QVariant b = value(*node.children[1], table, id);
-    if (a.isNull() || b.isNull())
+    const Value a = value(*node.children[0], table, id, scratch);
+    if (a.isNull())
         return Truth::Unknown;
-    return truthOf(
-        holds(node.compare, compareValues(a, node.children[0]->type, b, node.children[1]->type)));
+    const Value b = value(*node.children[1], table, id, scratch);
+    if (b.isNull())
+        return Truth::Unknown;
+    return truthOf(holds(node.compare, compareValues(a, node.children[0]->type, b,
+                                                     node.children[1]->type, scratch)));
 }
 
-Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id) const
+Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id,
+                      TextScratch &scratch) const
 {
-    QString text;
     QStringView subject;
     if (node.field >= 0) {
         if (table.isNull(id, node.field))
             return Truth::Unknown;
         subject = table.text(id, node.field);
     } else {
-        const QVariant left = value(*node.children[0], table, id);
+        const Value left = value(*node.children[0], table, id, scratch);
         if (left.isNull())
             return Truth::Unknown;
-        text = textOf(left);
-        subject = text;
+        subject = textOf(left, scratch);
     }
     if (node.pattern)
         return truthOf(node.pattern->matches(subject));
-    const QVariant pattern = value(*node.children[1], table, id);
+    const Value pattern = value(*node.children[1], table, id, scratch);
     if (pattern.isNull())
         return Truth::Unknown;
-    return truthOf(LikePattern(textOf(pattern), false, false).matches(subject));
+    return truthOf(LikePattern::matches(textOf(pattern, scratch), subject));
 }
 
-Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id) const
+Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id,
+                    TextScratch &scratch) const
 {
-    const QVariant v = value(*node.children.front(), table, id);
+    const Value v = value(*node.children.front(), table, id, scratch);
     if (v.isNull())
         return Truth::Unknown;
+    const ValueType type = node.children.front()->type;
     bool unknown = false;
     for (std::size_t i = 1; i < node.children.size(); ++i) {
-        const QVariant element = value(*node.children[i], table, id);
-        if (element.isNull())
+        const ExprNode &child = *node.children[i];
+        // A list of literals is read in place: copying each one per record would cost more
+        // than comparing it.
+        const Value element =
+            child.kind == NodeKind::Constant ? Value() : value(child, table, id, scratch);
+        const Value &e = child.kind == NodeKind::Constant ? child.constantValue : element;
+        if (e.isNull())
             unknown = true;
-        else if (compareValues(v, node.children.front()->type, element, node.children[i]->type) ==
-                 0)
+        else if (compareValues(v, type, e, child.type, scratch) == 0)
             return Truth::True;
     }
     return unknown ? Truth::Unknown : Truth::False;
 }
 
-QVariant Evaluator::arithmetic(const ExprNode &node, const TableData &table, RecordId id) const
+Value Evaluator::arithmetic(const ExprNode &node, const TableData &table, RecordId id,
+                            TextScratch &scratch) const
 {
-    QVariant result = value(*node.children[0], table, id);
+    Value result = value(*node.children[0], table, id, scratch);
     ValueType type = node.children[0]->type;
     for (std::size_t i = 0; i < node.arithmetic.size() && !result.isNull(); ++i) {
         const ExprNode &operand = *node.children[i + 1];
-        const QVariant right = value(operand, table, id);
+        const Value right = value(operand, table, id, scratch);
         if (right.isNull())
             return {};
         const ArithmeticOp op = node.arithmetic[i];
         const ValueType next = TypeRules::arithmetic(type, op, operand.type).value_or(type);
-        result = applyArithmetic(result, type, op, right, operand.type, next);
+        result = applyArithmetic(result, type, op, right, operand.type, next, scratch);
         type = next;
     }
     return result;
 }
 
-QVariant Evaluator::function(const ExprNode &node, const TableData &table, RecordId id) const
+Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId id,
+                          TextScratch &scratch) const
 {
     const auto argument = [&](std::size_t index) {
-        return index < node.children.size() ? value(*node.children[index], table, id) : QVariant();
+        return index < node.children.size() ? value(*node.children[index], table, id, scratch)
+                                            : Value();
     };
     const bool hasArgument = !node.children.empty();
-    const QVariant first = argument(0);
+    const Value first = argument(0);
     if (hasArgument && first.isNull() && node.function != Function::GetDate)
         return {};
     switch (node.function) {
     case Function::Upper:
-        return textOf(first).toUpper();
     case Function::Lower:
-        return textOf(first).toLower();
+        return Value::ofText(changeCase(textOf(first, scratch), node.function, scratch));
     case Function::Trim:
     case Function::TrimLeft:
     case Function::TrimRight: {
-        const QVariant characters = argument(1);
-        if (node.children.size() > 1 && characters.isNull())
+        if (node.children.size() < 2)
+            return Value::ofText(trim(textOf(first, scratch), node.function, std::nullopt));
+        const Value characters = argument(1);
+        if (characters.isNull())
             return {};
-        return trim(textOf(first), node.function,
-                    characters.isNull() ? characters : QVariant(textOf(characters)));
+        return Value::ofText(
+            trim(textOf(first, scratch), node.function, textOf(characters, scratch)));
     }
     case Function::Substring: {
-        const QString text = textOf(first);
+        const QStringView text = textOf(first, scratch);
         const auto numberAt = [&](std::size_t index, double missing) -> std::optional<double> {
             if (index >= node.children.size())
                 return missing;
-            return ValueConversion::numberOf(argument(index), m_decimalSeparator);
+            return numberOf(argument(index), m_decimalSeparator);
         };
         const auto start = numberAt(1, 1.0);
         const auto length = numberAt(2, double(text.size()));
         if (!start || !length)
             return {};
-        return substring(text, *start, *length);
+        return Value::ofText(substring(text, *start, *length));
     }
     case Function::Year:
     case Function::Month:
@@ -381,15 +454,15 @@ QVariant Evaluator::function(const ExprNode &node, const TableData &table, Recor
     case Function::Second:
         return datePart(node.function, first, node.children.front()->type);
     case Function::Date: {
-        const QDate date = ValueConversion::toDate(first);
-        return date.isValid() ? QVariant(date) : QVariant();
+        const QDate date = ValueConversion::toDate(variantOf(first));
+        return date.isValid() ? Value::ofStored(date, ValueType::Date) : Value();
     }
     case Function::Time: {
-        const QTime time = ValueConversion::toTime(first);
-        return time.isValid() ? QVariant(time) : QVariant();
+        const QTime time = ValueConversion::toTime(variantOf(first));
+        return time.isValid() ? Value::ofStored(time, ValueType::Time) : Value();
     }
     case Function::GetDate:
-        return QDateTime::currentDateTime();
+        return Value::ofStored(QDateTime::currentDateTime(), ValueType::DateTime);
     default: // aggregates never reach evaluation: a filter refuses them
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "dataset/filter/LikePattern.h"
 #include "dataset/filter/TextMatcher.h"
+#include "dataset/filter/Value.h"
 
 #include <QString>
 #include <QVariant>
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace sorvane::filter {
-
-/// The type of a value while a filter is read and evaluated.
-enum class ValueType { Null, Boolean, Number, Text, Date, Time, DateTime };
 
 /// The outcome of a condition for one record: a comparison with a null value is Unknown,
 /// and only True keeps the record.
@@ -76,7 +74,8 @@ struct ExprNode {
 
     int field = -1; // Field, TextMatch, Like on a field
 
-    QVariant constant; // Constant
+    QVariant constant;   // Constant
+    Value constantValue; // the constant as evaluation reads it, made once it is final
     ConstantOrigin origin = ConstantOrigin::Keyword;
     QString written;        // a number's characters as written
     bool badNumber = false; // a number whose characters are no number

@@ -10,13 +10,28 @@ namespace sorvane::filter {
 /// a literal ignores case, and a literal's trailing "*" (two or more characters) limits
 /// the match to the beginning of the value: as many leading characters as the rest of the
 /// pattern has are matched against that rest, as "=" compares the beginning.
+///
+/// Matching never backs up: the pattern is read as the runs between its "%" signs; the
+/// first run must stand at the beginning of the value and the last at its end, which are
+/// checked before anything else, and each run between them is looked for from where the
+/// one before it ended, taking the first place it fits.
 class LikePattern {
 public:
     LikePattern(QStringView pattern, bool caseInsensitive, bool partialCompare);
 
     bool matches(QStringView value) const;
+    /// A pattern that comes from the record itself (a field's value) rather than from the
+    /// filter text: matched as it is, case counting, with nothing prepared.
+    static bool matches(QStringView pattern, QStringView value)
+    {
+        return match(pattern, value, false);
+    }
 
 private:
+    /// foldValue: the pattern is folded and each character of the value is folded on the
+    /// way.
+    static bool match(QStringView pattern, QStringView value, bool foldValue);
+
     QString m_pattern;
     bool m_caseInsensitive = false;
     /// How many leading characters of the value take part; all when negative.

@@ -1,0 +1,74 @@
+#include "dataset/filter/LetterCase.h"
+
+#include <QChar>
+
+namespace sorvane::filter {
+
+namespace {
+
+bool isSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// The characters whose upper-case form is longer than one unit: "ß", "ŉ", "ǰ", two Greek
+// letters with dialytika and tonos, the Armenian ligature "և", a few Latin letters with
+// marks above U+1E95, most Greek letters with a breathing or iota subscript, and the Latin
+// and Armenian ligatures from U+FB00.
+bool upperIsLonger(char16_t c)
+{
+    switch (c) {
+    case 0x00DF:
+    case 0x0149:
+    case 0x01F0:
+    case 0x0390:
+    case 0x03B0:
+    case 0x0587:
+        return true;
+    default:
+        return (c >= 0x1E96 && c <= 0x1E9A) || (c >= 0x1F50 && c <= 0x1FFF) ||
+               (c >= 0xFB00 && c <= 0xFB17) || isSurrogate(c);
+    }
+}
+
+// Only "İ" has a lower-case form longer than one unit.
+bool lowerIsLonger(char16_t c)
+{
+    return c == 0x0130 || isSurrogate(c);
+}
+
+} // namespace
+
+bool LetterCase::upper(QStringView text, char16_t *out)
+{
+    const char16_t *in = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = in[i];
+        if (c < 128) {
+            out[i] = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+            continue;
+        }
+        if (upperIsLonger(c))
+            return false;
+        out[i] = char16_t(QChar::toUpper(char32_t(c)));
+    }
+    return true;
+}
+
+bool LetterCase::lower(QStringView text, char16_t *out)
+{
+    const char16_t *in = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = in[i];
+        if (c < 128) {
+            out[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+            continue;
+        }
+        if (lowerIsLonger(c))
+            return false;
+        out[i] = char16_t(QChar::toLower(char32_t(c)));
+    }
+    return true;
+}
+
+} // namespace sorvane::filter
