@@ -37,11 +37,11 @@ int compareSameType(const Value &a, ValueType type, const Value &b)
     case ValueType::Boolean:
         return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     case ValueType::Time:
-        return sign(b.other.toTime().msecsTo(a.other.toTime()));
+        return sign(b.moment->toTime().msecsTo(a.moment->toTime()));
     case ValueType::Date:
     case ValueType::DateTime:
         return sign(
-            ValueConversion::toDateTime(b.other).msecsTo(ValueConversion::toDateTime(a.other)));
+            ValueConversion::toDateTime(*b.moment).msecsTo(ValueConversion::toDateTime(*a.moment)));
     case ValueType::Null:
         break;
     }
@@ -122,16 +122,16 @@ Value applyArithmetic(const Value &left, ValueType leftType, ArithmeticOp op, co
         return Value::ofText(join(left.text, right.text, scratch));
     if (result == ValueType::Number) { // two moments subtracted: days between them
         if (leftType == ValueType::Time)
-            return Value::ofNumber(right.other.toTime().msecsTo(left.other.toTime()) /
+            return Value::ofNumber(right.moment->toTime().msecsTo(left.moment->toTime()) /
                                    kMsecsPerDay);
-        return Value::ofNumber(ValueConversion::toDateTime(right.other)
-                                   .msecsTo(ValueConversion::toDateTime(left.other)) /
+        return Value::ofNumber(ValueConversion::toDateTime(*right.moment)
+                                   .msecsTo(ValueConversion::toDateTime(*left.moment)) /
                                kMsecsPerDay);
     }
     if (TypeRules::isDateOrTime(leftType))
-        return moveBy(left.other, leftType,
+        return moveBy(*left.moment, leftType,
                       op == ArithmeticOp::Subtract ? -right.number : right.number);
-    return moveBy(right.other, rightType, left.number);
+    return moveBy(*right.moment, rightType, left.number);
 }
 
 bool isBlank(QChar c)
@@ -178,24 +178,6 @@ QStringView changeCase(QStringView text, Function function, TextScratch &scratch
     return scratch.copy(changed);
 }
 
-// The value as QVariant, for the conversions to dates and times: a text becomes a string
-// of its own, which only these rare functions ask for.
-QVariant variantOf(const Value &value)
-{
-    switch (value.type) {
-    case ValueType::Text:
-        return value.text.toString();
-    case ValueType::Number:
-        return value.other.isValid() ? value.other : QVariant(value.number);
-    case ValueType::Boolean:
-        return value.number != 0;
-    case ValueType::Null:
-        return {};
-    default:
-        return value.other;
-    }
-}
-
 // A number, or a text read as one in the text's own form; nullopt for anything else.
 std::optional<double> numberOf(const Value &value, QChar decimalSeparator)
 {
@@ -210,7 +192,7 @@ Value datePart(Function function, const Value &value, ValueType type)
 {
     QDate date;
     QTime time;
-    const QVariant variant = variantOf(value);
+    const QVariant variant = value.toVariant();
     if (type == ValueType::Time) {
         time = variant.toTime();
     } else {
@@ -256,9 +238,20 @@ void Evaluator::prepare(ExprNode &node)
 int Evaluator::compareValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
                              TextScratch &scratch) const
 {
-    if (TypeRules::comparable(aType, bType))
+    if (aType == bType || TypeRules::comparable(aType, bType))
         return compareSameType(a, aType, b);
     return CaseFold::compare(textOf(a, scratch), textOf(b, scratch));
+}
+
+// Two texts are equal in the dictionary order only when they are the same characters.
+bool Evaluator::equalValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
+                            TextScratch &scratch) const
+{
+    if (aType == ValueType::Text && bType == ValueType::Text)
+        return a.text == b.text;
+    if (aType != bType && !TypeRules::comparable(aType, bType))
+        return textOf(a, scratch) == textOf(b, scratch);
+    return compareSameType(a, aType, b) == 0;
 }
 
 // Only values of other types than text need a text of their own: they are rare in a filter.
@@ -266,7 +259,7 @@ QStringView Evaluator::textOf(const Value &value, TextScratch &scratch) const
 {
     if (value.type == ValueType::Text)
         return value.text;
-    return scratch.copy(ValueConversion::textOf(variantOf(value), m_decimalSeparator));
+    return scratch.copy(ValueConversion::textOf(value.toVariant(), m_decimalSeparator));
 }
 
 Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id,
@@ -313,11 +306,11 @@ Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id
 {
     switch (node.kind) {
     case NodeKind::Field:
+        if (node.type != ValueType::Text)
+            return Value::ofStored(table.value(id, node.field), node.type);
         if (table.isNull(id, node.field))
             return {};
-        if (node.type == ValueType::Text)
-            return Value::ofText(table.text(id, node.field));
-        return Value::ofStored(table.value(id, node.field), node.type);
+        return Value::ofText(table.text(id, node.field));
     case NodeKind::Constant:
         return node.constantValue;
     case NodeKind::Arithmetic:
@@ -334,14 +327,30 @@ Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id
 Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id,
                          TextScratch &scratch) const
 {
-    const Value a = value(*node.children[0], table, id, scratch);
+    Value left;
+    const Value &a = operand(*node.children[0], table, id, scratch, left);
     if (a.isNull())
         return Truth::Unknown;
-    const Value b = value(*node.children[1], table, id, scratch);
+    Value right;
+    const Value &b = operand(*node.children[1], table, id, scratch, right);
     if (b.isNull())
         return Truth::Unknown;
-    return truthOf(holds(node.compare, compareValues(a, node.children[0]->type, b,
-                                                     node.children[1]->type, scratch)));
+    const ValueType aType = node.children[0]->type;
+    const ValueType bType = node.children[1]->type;
+    if (node.compare == CompareOp::Equal || node.compare == CompareOp::NotEqual)
+        return truthOf(equalValues(a, aType, b, bType, scratch) ==
+                       (node.compare == CompareOp::Equal));
+    return truthOf(holds(node.compare, compareValues(a, aType, b, bType, scratch)));
+}
+
+// A literal is read in place: a copy per record would cost more than comparing it.
+const Value &Evaluator::operand(const ExprNode &node, const TableData &table, RecordId id,
+                                TextScratch &scratch, Value &holder) const
+{
+    if (node.kind == NodeKind::Constant)
+        return node.constantValue;
+    holder = value(node, table, id, scratch);
+    return holder;
 }
 
 Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id,
@@ -369,21 +378,19 @@ Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id,
 Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id,
                     TextScratch &scratch) const
 {
-    const Value v = value(*node.children.front(), table, id, scratch);
+    Value held;
+    const Value &v = operand(*node.children.front(), table, id, scratch, held);
     if (v.isNull())
         return Truth::Unknown;
     const ValueType type = node.children.front()->type;
     bool unknown = false;
     for (std::size_t i = 1; i < node.children.size(); ++i) {
         const ExprNode &child = *node.children[i];
-        // A list of literals is read in place: copying each one per record would cost more
-        // than comparing it.
-        const Value element =
-            child.kind == NodeKind::Constant ? Value() : value(child, table, id, scratch);
-        const Value &e = child.kind == NodeKind::Constant ? child.constantValue : element;
+        Value element;
+        const Value &e = operand(child, table, id, scratch, element);
         if (e.isNull())
             unknown = true;
-        else if (compareValues(v, type, e, child.type, scratch) == 0)
+        else if (equalValues(v, type, e, child.type, scratch))
             return Truth::True;
     }
     return unknown ? Truth::Unknown : Truth::False;
@@ -400,7 +407,7 @@ Value Evaluator::arithmetic(const ExprNode &node, const TableData &table, Record
         if (right.isNull())
             return {};
         const ArithmeticOp op = node.arithmetic[i];
-        const ValueType next = TypeRules::arithmetic(type, op, operand.type).value_or(type);
+        const ValueType next = node.arithmeticTypes[i];
         result = applyArithmetic(result, type, op, right, operand.type, next, scratch);
         type = next;
     }
@@ -410,12 +417,10 @@ Value Evaluator::arithmetic(const ExprNode &node, const TableData &table, Record
 Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId id,
                           TextScratch &scratch) const
 {
-    const auto argument = [&](std::size_t index) {
-        return index < node.children.size() ? value(*node.children[index], table, id, scratch)
-                                            : Value();
-    };
     const bool hasArgument = !node.children.empty();
-    const Value first = argument(0);
+    Value held;
+    const Value &first =
+        hasArgument ? operand(*node.children.front(), table, id, scratch, held) : held;
     if (hasArgument && first.isNull() && node.function != Function::GetDate)
         return {};
     switch (node.function) {
@@ -427,7 +432,8 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
     case Function::TrimRight: {
         if (node.children.size() < 2)
             return Value::ofText(trim(textOf(first, scratch), node.function, std::nullopt));
-        const Value characters = argument(1);
+        Value heldCharacters;
+        const Value &characters = operand(*node.children[1], table, id, scratch, heldCharacters);
         if (characters.isNull())
             return {};
         return Value::ofText(
@@ -438,7 +444,9 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
         const auto numberAt = [&](std::size_t index, double missing) -> std::optional<double> {
             if (index >= node.children.size())
                 return missing;
-            return numberOf(argument(index), m_decimalSeparator);
+            Value heldNumber;
+            return numberOf(operand(*node.children[index], table, id, scratch, heldNumber),
+                            m_decimalSeparator);
         };
         const auto start = numberAt(1, 1.0);
         const auto length = numberAt(2, double(text.size()));
@@ -454,11 +462,11 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
     case Function::Second:
         return datePart(node.function, first, node.children.front()->type);
     case Function::Date: {
-        const QDate date = ValueConversion::toDate(variantOf(first));
+        const QDate date = ValueConversion::toDate(first.toVariant());
         return date.isValid() ? Value::ofStored(date, ValueType::Date) : Value();
     }
     case Function::Time: {
-        const QTime time = ValueConversion::toTime(variantOf(first));
+        const QTime time = ValueConversion::toTime(first.toVariant());
         return time.isValid() ? Value::ofStored(time, ValueType::Time) : Value();
     }
     case Function::GetDate:

@@ -29,8 +29,12 @@ public:
 private:
     int compareValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
                       TextScratch &scratch) const;
+    bool equalValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
+                     TextScratch &scratch) const;
     /// The text form of a non-null value; a text as it is.
     QStringView textOf(const Value &value, TextScratch &scratch) const;
+    const Value &operand(const ExprNode &node, const TableData &table, RecordId id,
+                         TextScratch &scratch, Value &holder) const;
     Truth compare(const ExprNode &node, const TableData &table, RecordId id,
                   TextScratch &scratch) const;
     Truth like(const ExprNode &node, const TableData &table, RecordId id,

@@ -81,7 +81,8 @@ struct ExprNode {
     bool badNumber = false; // a number whose characters are no number
 
     CompareOp compare = CompareOp::Equal;
-    std::vector<ArithmeticOp> arithmetic; // arithmetic[i] joins children[i] and [i + 1]
+    std::vector<ArithmeticOp> arithmetic;   // arithmetic[i] joins children[i] and [i + 1]
+    std::vector<ValueType> arithmeticTypes; // the type of the result of arithmetic[i]
     Function function = Function::Upper;
     bool negated = false; // IS NOT NULL
 

@@ -37,6 +37,20 @@ bool lowerIsLonger(char16_t c)
     return c == 0x0130 || isSurrogate(c);
 }
 
+// The letters of a German-Russian dictionary without a call into Qt's tables: the small
+// letters of Latin-1 (but the sign ÷ and "ÿ", whose capital lies elsewhere) and of the
+// Russian alphabet, and "ѐ" … "џ"; capitals of both stay.
+char16_t upperOfLetter(char16_t c)
+{
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x430 && c <= 0x44F))
+        return char16_t(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F)
+        return char16_t(c - 0x50);
+    if ((c >= 0xC0 && c <= 0xDE) || (c >= 0x400 && c <= 0x42F))
+        return c;
+    return char16_t(QChar::toUpper(char32_t(c)));
+}
+
 } // namespace
 
 bool LetterCase::upper(QStringView text, char16_t *out)
@@ -50,7 +64,7 @@ bool LetterCase::upper(QStringView text, char16_t *out)
         }
         if (upperIsLonger(c))
             return false;
-        out[i] = char16_t(QChar::toUpper(char32_t(c)));
+        out[i] = upperOfLetter(c);
     }
     return true;
 }
@@ -66,7 +80,8 @@ bool LetterCase::lower(QStringView text, char16_t *out)
         }
         if (lowerIsLonger(c))
             return false;
-        out[i] = char16_t(QChar::toLower(char32_t(c)));
+        const char16_t lower = lowerOfDictionaryLetter(c);
+        out[i] = lower ? lower : char16_t(QChar::toLower(char32_t(c)));
     }
     return true;
 }

@@ -16,6 +16,20 @@ public:
     static bool upper(QStringView text, char16_t *out);
     /// As upper(), for the lower-case form ("İ" maps to two units).
     static bool lower(QStringView text, char16_t *out);
+
+    /// The lower-case form of a letter of Latin-1 or of the Russian alphabet (from U+00C0
+    /// and from U+0400 to U+045F, the signs × and ÷ aside), which is also its folded form,
+    /// without a call into Qt's tables; 0 for every other character.
+    static char16_t lowerOfDictionaryLetter(char16_t c)
+    {
+        if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x410 && c <= 0x42F))
+            return char16_t(c + 0x20);
+        if (c >= 0x400 && c <= 0x40F)
+            return char16_t(c + 0x50);
+        if ((c >= 0xDF && c <= 0xFF && c != 0xF7) || (c >= 0x430 && c <= 0x45F))
+            return c;
+        return 0;
+    }
 };
 
 } // namespace sorvane::filter

@@ -2,7 +2,7 @@
 
 namespace sorvane::filter {
 
-Value Value::ofStored(QVariant value, ValueType type)
+Value Value::ofStored(const QVariant &value, ValueType type)
 {
     if (value.isNull())
         return {};
@@ -12,28 +12,41 @@ Value Value::ofStored(QVariant value, ValueType type)
         if (value.typeId() == QMetaType::QString)
             return ofText(*static_cast<const QString *>(value.constData()));
         break;
-    case ValueType::Number: {
-        // Read without QVariant's conversion machinery: a field's numbers are read for
-        // every record.
-        double number = 0;
-        if (value.typeId() == QMetaType::LongLong)
-            number = double(*static_cast<const qlonglong *>(value.constData()));
-        else if (value.typeId() == QMetaType::Double)
-            number = *static_cast<const double *>(value.constData());
-        else
-            number = value.toDouble();
-        return {ValueType::Number, number, {}, std::move(value)};
-    }
+    case ValueType::Number:
+        // Read without QVariant's conversions: a field's numbers are read for every record.
+        if (value.typeId() == QMetaType::LongLong) {
+            const qint64 integer = *static_cast<const qlonglong *>(value.constData());
+            return {ValueType::Number, double(integer), integer, {}, {}};
+        }
+        if (value.typeId() == QMetaType::Double)
+            return ofNumber(*static_cast<const double *>(value.constData()));
+        return ofNumber(value.toDouble());
     case ValueType::Boolean:
         return ofBoolean(value.toBool());
     case ValueType::Date:
     case ValueType::Time:
     case ValueType::DateTime:
-        return {type, 0, {}, std::move(value)};
+        return {type, 0, {}, {}, value};
     case ValueType::Null:
         break;
     }
     return {};
+}
+
+QVariant Value::toVariant() const
+{
+    switch (type) {
+    case ValueType::Text:
+        return text.toString();
+    case ValueType::Number:
+        return integer ? QVariant(*integer) : QVariant(number);
+    case ValueType::Boolean:
+        return number != 0;
+    case ValueType::Null:
+        return {};
+    default:
+        return *moment;
+    }
 }
 
 } // namespace sorvane::filter
