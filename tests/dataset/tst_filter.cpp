@@ -399,6 +399,10 @@ void TestFilter::readsStoredTextsInPlace_data()
 
     // Equality is of the same characters, ordering of the folded ones first.
     QTest::newRow("in is exact") << "Deu IN ('Straße', 'STRASSE', 'HAUS')" << Ids{1};
+    QTest::newRow("in with null") << "Deu IN ('Haus', NULL)" << Ids{6};
+    QTest::newRow("not in with null is never true") << "NOT Deu IN ('Haus', NULL)" << Ids{};
+    QTest::newRow("not in") << "NOT Deu IN ('Haus', 'haus')" << Ids{0, 1, 2, 3, 5};
+    QTest::newRow("in with a field") << "Rus IN (Deu, 'x')" << Ids{4};
     QTest::newRow("ordered both ways") << "Deu >= 'Straße' AND Deu <= 'Straße'" << Ids{1};
     QTest::newRow("field with literal folds") << "Deu = 'STRAßE'" << Ids{1};
     QTest::newRow("empty text is no null") << "Rus = ''" << Ids{3};

@@ -6,6 +6,7 @@
 #include "dataset/filter/ValueConversion.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -86,26 +87,27 @@ Value numberArithmetic(double x, ArithmeticOp op, double y)
 
 // A date moves by whole days (the fraction dropped), a date-time and a time by the
 // fraction too; a time wraps around midnight.
-Value moveBy(const QVariant &moment, ValueType type, double days)
+Value moveBy(const QVariant &moment, ValueType type, double days, EvaluationScratch &scratch)
 {
     if (!std::isfinite(days) || std::fabs(days) > kMaxDays)
         return {};
     switch (type) {
     case ValueType::Date:
-        return Value::ofStored(moment.toDate().addDays(qint64(std::trunc(days))), type);
+        return Value::ofStored(scratch.keep(moment.toDate().addDays(qint64(std::trunc(days)))),
+                               type);
     case ValueType::DateTime:
-        return Value::ofStored(moment.toDateTime().addMSecs(std::llround(days * kMsecsPerDay)),
-                               type);
-    case ValueType::Time:
-        return Value::ofStored(moment.toTime().addMSecs(int(std::fmod(
-                                   std::llround(days * kMsecsPerDay), qint64(kMsecsPerDay)))),
-                               type);
+        return Value::ofStored(
+            scratch.keep(moment.toDateTime().addMSecs(std::llround(days * kMsecsPerDay))), type);
+    case ValueType::Time: {
+        const int msecs = int(std::fmod(std::llround(days * kMsecsPerDay), qint64(kMsecsPerDay)));
+        return Value::ofStored(scratch.keep(moment.toTime().addMSecs(msecs)), type);
+    }
     default:
         return {};
     }
 }
 
-QStringView join(QStringView left, QStringView right, TextScratch &scratch)
+QStringView join(QStringView left, QStringView right, EvaluationScratch &scratch)
 {
     char16_t *out = scratch.take(left.size() + right.size());
     std::copy(left.utf16(), left.utf16() + left.size(), out);
@@ -114,7 +116,7 @@ QStringView join(QStringView left, QStringView right, TextScratch &scratch)
 }
 
 Value applyArithmetic(const Value &left, ValueType leftType, ArithmeticOp op, const Value &right,
-                      ValueType rightType, ValueType result, TextScratch &scratch)
+                      ValueType rightType, ValueType result, EvaluationScratch &scratch)
 {
     if (leftType == ValueType::Number && rightType == ValueType::Number)
         return numberArithmetic(left.number, op, right.number);
@@ -130,8 +132,8 @@ Value applyArithmetic(const Value &left, ValueType leftType, ArithmeticOp op, co
     }
     if (TypeRules::isDateOrTime(leftType))
         return moveBy(*left.moment, leftType,
-                      op == ArithmeticOp::Subtract ? -right.number : right.number);
-    return moveBy(*right.moment, rightType, left.number);
+                      op == ArithmeticOp::Subtract ? -right.number : right.number, scratch);
+    return moveBy(*right.moment, rightType, left.number, scratch);
 }
 
 bool isBlank(QChar c)
@@ -168,7 +170,7 @@ QStringView substring(QStringView text, double start, double length)
 }
 
 // UPPER and LOWER write their result to the scratch, unit for unit where they can.
-QStringView changeCase(QStringView text, Function function, TextScratch &scratch)
+QStringView changeCase(QStringView text, Function function, EvaluationScratch &scratch)
 {
     char16_t *out = scratch.take(text.size());
     if (function == Function::Upper ? LetterCase::upper(text, out) : LetterCase::lower(text, out))
@@ -224,6 +226,14 @@ Value datePart(Function function, const Value &value, ValueType type)
     }
 }
 
+// A field's value other than a text: a date or time is kept for the record's evaluation.
+Value storedValue(const QVariant &stored, ValueType type, EvaluationScratch &scratch)
+{
+    if (TypeRules::isDateOrTime(type) && !stored.isNull())
+        return Value::ofStored(scratch.keep(stored), type);
+    return Value::ofStored(stored, type);
+}
+
 } // namespace
 
 void Evaluator::prepare(ExprNode &node)
@@ -232,11 +242,36 @@ void Evaluator::prepare(ExprNode &node)
         node.constantValue = Value::ofStored(node.constant, node.type);
     for (const NodePtr &child : node.children)
         prepare(*child);
+    if (node.kind == NodeKind::In && node.children.front()->type == ValueType::Text) {
+        const auto isLiteral = [](const NodePtr &element) {
+            return element->kind == NodeKind::Constant &&
+                   (element->type == ValueType::Text || element->type == ValueType::Null);
+        };
+        node.textLiteralList =
+            std::all_of(node.children.begin() + 1, node.children.end(), isLiteral);
+        for (std::size_t i = 1; node.textLiteralList && i < node.children.size(); ++i) {
+            const Value &element = node.children[i]->constantValue;
+            if (element.isNull())
+                node.listHasNull = true;
+            else
+                node.listTexts.push_back(element.text);
+        }
+    }
+}
+
+// A literal is read in place: a copy per record would cost more than comparing it.
+inline const Value &Evaluator::operand(const ExprNode &node, const TableData &table, RecordId id,
+                                       EvaluationScratch &scratch, Value &holder) const
+{
+    if (node.kind == NodeKind::Constant)
+        return node.constantValue;
+    holder = value(node, table, id, scratch);
+    return holder;
 }
 
 // Values of types that do not compare are compared by their text forms, case counting.
 int Evaluator::compareValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
-                             TextScratch &scratch) const
+                             EvaluationScratch &scratch) const
 {
     if (aType == bType || TypeRules::comparable(aType, bType))
         return compareSameType(a, aType, b);
@@ -245,7 +280,7 @@ int Evaluator::compareValues(const Value &a, ValueType aType, const Value &b, Va
 
 // Two texts are equal in the dictionary order only when they are the same characters.
 bool Evaluator::equalValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
-                            TextScratch &scratch) const
+                            EvaluationScratch &scratch) const
 {
     if (aType == ValueType::Text && bType == ValueType::Text)
         return a.text == b.text;
@@ -255,7 +290,7 @@ bool Evaluator::equalValues(const Value &a, ValueType aType, const Value &b, Val
 }
 
 // Only values of other types than text need a text of their own: they are rare in a filter.
-QStringView Evaluator::textOf(const Value &value, TextScratch &scratch) const
+QStringView Evaluator::textOf(const Value &value, EvaluationScratch &scratch) const
 {
     if (value.type == ValueType::Text)
         return value.text;
@@ -263,7 +298,7 @@ QStringView Evaluator::textOf(const Value &value, TextScratch &scratch) const
 }
 
 Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id,
-                       TextScratch &scratch) const
+                       EvaluationScratch &scratch) const
 {
     switch (node.kind) {
     case NodeKind::TextMatch:
@@ -302,12 +337,12 @@ Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id
 }
 
 Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id,
-                       TextScratch &scratch) const
+                       EvaluationScratch &scratch) const
 {
     switch (node.kind) {
     case NodeKind::Field:
         if (node.type != ValueType::Text)
-            return Value::ofStored(table.value(id, node.field), node.type);
+            return storedValue(table.value(id, node.field), node.type, scratch);
         if (table.isNull(id, node.field))
             return {};
         return Value::ofText(table.text(id, node.field));
@@ -325,7 +360,7 @@ Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id
 }
 
 Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id,
-                         TextScratch &scratch) const
+                         EvaluationScratch &scratch) const
 {
     Value left;
     const Value &a = operand(*node.children[0], table, id, scratch, left);
@@ -343,18 +378,8 @@ Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId 
     return truthOf(holds(node.compare, compareValues(a, aType, b, bType, scratch)));
 }
 
-// A literal is read in place: a copy per record would cost more than comparing it.
-const Value &Evaluator::operand(const ExprNode &node, const TableData &table, RecordId id,
-                                TextScratch &scratch, Value &holder) const
-{
-    if (node.kind == NodeKind::Constant)
-        return node.constantValue;
-    holder = value(node, table, id, scratch);
-    return holder;
-}
-
 Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id,
-                      TextScratch &scratch) const
+                      EvaluationScratch &scratch) const
 {
     QStringView subject;
     if (node.field >= 0) {
@@ -376,12 +401,20 @@ Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id,
 }
 
 Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id,
-                    TextScratch &scratch) const
+                    EvaluationScratch &scratch) const
 {
     Value held;
     const Value &v = operand(*node.children.front(), table, id, scratch, held);
     if (v.isNull())
         return Truth::Unknown;
+    if (node.textLiteralList) {
+        // Texts are equal only when they are the same characters: no type rule to look up.
+        for (const QStringView text : node.listTexts) {
+            if (v.text == text)
+                return Truth::True;
+        }
+        return node.listHasNull ? Truth::Unknown : Truth::False;
+    }
     const ValueType type = node.children.front()->type;
     bool unknown = false;
     for (std::size_t i = 1; i < node.children.size(); ++i) {
@@ -397,7 +430,7 @@ Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id,
 }
 
 Value Evaluator::arithmetic(const ExprNode &node, const TableData &table, RecordId id,
-                            TextScratch &scratch) const
+                            EvaluationScratch &scratch) const
 {
     Value result = value(*node.children[0], table, id, scratch);
     ValueType type = node.children[0]->type;
@@ -415,7 +448,7 @@ Value Evaluator::arithmetic(const ExprNode &node, const TableData &table, Record
 }
 
 Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId id,
-                          TextScratch &scratch) const
+                          EvaluationScratch &scratch) const
 {
     const bool hasArgument = !node.children.empty();
     Value held;
@@ -463,14 +496,14 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
         return datePart(node.function, first, node.children.front()->type);
     case Function::Date: {
         const QDate date = ValueConversion::toDate(first.toVariant());
-        return date.isValid() ? Value::ofStored(date, ValueType::Date) : Value();
+        return date.isValid() ? Value::ofStored(scratch.keep(date), ValueType::Date) : Value();
     }
     case Function::Time: {
         const QTime time = ValueConversion::toTime(first.toVariant());
-        return time.isValid() ? Value::ofStored(time, ValueType::Time) : Value();
+        return time.isValid() ? Value::ofStored(scratch.keep(time), ValueType::Time) : Value();
     }
     case Function::GetDate:
-        return Value::ofStored(QDateTime::currentDateTime(), ValueType::DateTime);
+        return Value::ofStored(scratch.keep(QDateTime::currentDateTime()), ValueType::DateTime);
     default: // aggregates never reach evaluation: a filter refuses them
         return {};
     }

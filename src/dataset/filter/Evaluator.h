@@ -1,15 +1,15 @@
 #pragma once
 
 #include "dataset/TableData.h"
+#include "dataset/filter/EvaluationScratch.h"
 #include "dataset/filter/ExprNode.h"
-#include "dataset/filter/TextScratch.h"
 
 #include <QChar>
 
 namespace sorvane::filter {
 
 /// Evaluates a validated expression tree for one record, on views of the record's stored
-/// texts: the texts that functions make go to a TextScratch, which the caller clears
+/// texts: the texts that functions make go to a EvaluationScratch, which the caller clears
 /// between records. Values of types that do not compare with each other (a text with a
 /// number, a date or True) are compared by their text forms (ValueConversion::textOf),
 /// with case counting; so is what LIKE matches.
@@ -22,28 +22,29 @@ public:
     static void prepare(ExprNode &node);
 
     Truth truth(const ExprNode &node, const TableData &table, RecordId id,
-                TextScratch &scratch) const;
+                EvaluationScratch &scratch) const;
     Value value(const ExprNode &node, const TableData &table, RecordId id,
-                TextScratch &scratch) const;
+                EvaluationScratch &scratch) const;
 
 private:
     int compareValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
-                      TextScratch &scratch) const;
+                      EvaluationScratch &scratch) const;
     bool equalValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
-                     TextScratch &scratch) const;
+                     EvaluationScratch &scratch) const;
     /// The text form of a non-null value; a text as it is.
-    QStringView textOf(const Value &value, TextScratch &scratch) const;
+    QStringView textOf(const Value &value, EvaluationScratch &scratch) const;
     const Value &operand(const ExprNode &node, const TableData &table, RecordId id,
-                         TextScratch &scratch, Value &holder) const;
+                         EvaluationScratch &scratch, Value &holder) const;
     Truth compare(const ExprNode &node, const TableData &table, RecordId id,
-                  TextScratch &scratch) const;
+                  EvaluationScratch &scratch) const;
     Truth like(const ExprNode &node, const TableData &table, RecordId id,
-               TextScratch &scratch) const;
-    Truth in(const ExprNode &node, const TableData &table, RecordId id, TextScratch &scratch) const;
+               EvaluationScratch &scratch) const;
+    Truth in(const ExprNode &node, const TableData &table, RecordId id,
+             EvaluationScratch &scratch) const;
     Value arithmetic(const ExprNode &node, const TableData &table, RecordId id,
-                     TextScratch &scratch) const;
+                     EvaluationScratch &scratch) const;
     Value function(const ExprNode &node, const TableData &table, RecordId id,
-                   TextScratch &scratch) const;
+                   EvaluationScratch &scratch) const;
 
     const QChar m_decimalSeparator;
 };

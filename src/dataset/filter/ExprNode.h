@@ -89,6 +89,11 @@ struct ExprNode {
     std::vector<std::unique_ptr<ExprNode>> children;
     std::unique_ptr<TextMatcher> matcher; // TextMatch
     std::unique_ptr<LikePattern> pattern; // Like with a literal pattern
+    /// In of a text whose list holds only text literals and NULL: the literals' texts, made
+    /// once the tree is final, and whether a NULL stands among them.
+    bool textLiteralList = false;
+    std::vector<QStringView> listTexts;
+    bool listHasNull = false;
 
     bool isNullConstant() const { return kind == NodeKind::Constant && type == ValueType::Null; }
 };

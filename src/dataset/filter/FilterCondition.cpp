@@ -20,7 +20,7 @@ public:
     {
         // One scratch per thread: the parts of a large table are evaluated at once, and a
         // record's texts are not needed after its answer.
-        thread_local TextScratch scratch;
+        thread_local EvaluationScratch scratch;
         scratch.clear();
         return m_evaluator.truth(*m_root, table, id, scratch) == Truth::True;
     }

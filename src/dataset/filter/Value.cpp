@@ -4,6 +4,15 @@ namespace sorvane::filter {
 
 Value Value::ofStored(const QVariant &value, ValueType type)
 {
+    // A number field's values are read for every record: without QVariant's conversions.
+    if (type == ValueType::Number) {
+        if (value.typeId() == QMetaType::LongLong) {
+            const qint64 integer = *static_cast<const qlonglong *>(value.constData());
+            return {ValueType::Number, double(integer), integer, {}, {}};
+        }
+        if (value.typeId() == QMetaType::Double)
+            return ofNumber(*static_cast<const double *>(value.constData()));
+    }
     if (value.isNull())
         return {};
     switch (type) {
@@ -13,20 +22,13 @@ Value Value::ofStored(const QVariant &value, ValueType type)
             return ofText(*static_cast<const QString *>(value.constData()));
         break;
     case ValueType::Number:
-        // Read without QVariant's conversions: a field's numbers are read for every record.
-        if (value.typeId() == QMetaType::LongLong) {
-            const qint64 integer = *static_cast<const qlonglong *>(value.constData());
-            return {ValueType::Number, double(integer), integer, {}, {}};
-        }
-        if (value.typeId() == QMetaType::Double)
-            return ofNumber(*static_cast<const double *>(value.constData()));
         return ofNumber(value.toDouble());
     case ValueType::Boolean:
         return ofBoolean(value.toBool());
     case ValueType::Date:
     case ValueType::Time:
     case ValueType::DateTime:
-        return {type, 0, {}, {}, value};
+        return {type, 0, {}, {}, &value};
     case ValueType::Null:
         break;
     }

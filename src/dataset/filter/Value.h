@@ -10,10 +10,10 @@ namespace sorvane::filter {
 enum class ValueType { Null, Boolean, Number, Text, Date, Time, DateTime };
 
 /// A value while a condition is evaluated for one record, made without allocating: a text
-/// is a view of a record's stored characters, of a literal or of a TextScratch; a number or
-/// truth value is a double. Dates and times, rare in a filter, keep their Qt value, which
-/// holds no heap memory for them; the other values carry none, so that making and dropping
-/// one costs nothing beyond its bytes.
+/// is a view of a record's stored characters, of a literal or of a EvaluationScratch; a number or
+/// truth value is a double; a date or time is a QVariant held by a literal or kept in an
+/// EvaluationScratch. A Value owns nothing, so that making, copying and dropping one costs
+/// nothing beyond its bytes.
 struct Value {
     /// Null for a null value.
     ValueType type = ValueType::Null;
@@ -24,7 +24,7 @@ struct Value {
     /// Text.
     QStringView text;
     /// Date, Time, DateTime.
-    std::optional<QVariant> moment;
+    const QVariant *moment = nullptr;
 
     bool isNull() const { return type == ValueType::Null; }
 
@@ -34,7 +34,8 @@ struct Value {
         return {ValueType::Boolean, truth ? 1.0 : 0.0, {}, {}, {}};
     }
     static Value ofText(QStringView text) { return {ValueType::Text, 0, {}, text, {}}; }
-    /// A stored value (a field's, a literal's) of its type; a text must outlive the Value.
+    /// A stored value (a field's, a literal's) of its type; a text, date or time must
+    /// outlive the Value.
     static Value ofStored(const QVariant &value, ValueType type);
     /// The value as QVariant, for the conversions to text forms, dates and times: a text
     /// becomes a string of its own.

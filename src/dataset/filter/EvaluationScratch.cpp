@@ -1,4 +1,4 @@
-#include "dataset/filter/TextScratch.h"
+#include "dataset/filter/EvaluationScratch.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ constexpr qsizetype kBlockUnits = 4096;
 
 } // namespace
 
-char16_t *TextScratch::take(qsizetype units)
+char16_t *EvaluationScratch::take(qsizetype units)
 {
     while (m_block < m_blocks.size() && m_blocks[m_block].size - m_used < units) {
         ++m_block;
@@ -27,7 +27,7 @@ char16_t *TextScratch::take(qsizetype units)
     return room;
 }
 
-QStringView TextScratch::copy(QStringView text)
+QStringView EvaluationScratch::copy(QStringView text)
 {
     char16_t *room = take(text.size());
     std::copy(text.utf16(), text.utf16() + text.size(), room);
