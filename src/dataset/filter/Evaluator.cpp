@@ -68,21 +68,27 @@ bool holds(CompareOp op, int order)
     return false;
 }
 
-Value numberArithmetic(double x, ArithmeticOp op, double y)
+// One step of a sum or product on numbers, in place; false for a division by zero, whose
+// result is null.
+bool numberStep(double &x, ArithmeticOp op, double y)
 {
     switch (op) {
     case ArithmeticOp::Add:
-        return Value::ofNumber(x + y);
+        x += y;
+        return true;
     case ArithmeticOp::Subtract:
-        return Value::ofNumber(x - y);
+        x -= y;
+        return true;
     case ArithmeticOp::Multiply:
-        return Value::ofNumber(x * y);
+        x *= y;
+        return true;
     case ArithmeticOp::Divide:
         if (y == 0)
-            return {};
-        return Value::ofNumber(x / y);
+            return false;
+        x /= y;
+        return true;
     }
-    return {};
+    return false;
 }
 
 // A date moves by whole days (the fraction dropped), a date-time and a time by the
@@ -115,11 +121,10 @@ QStringView join(QStringView left, QStringView right, EvaluationScratch &scratch
     return QStringView(out, left.size() + right.size());
 }
 
+// Every combination but two numbers, which the caller does in place.
 Value applyArithmetic(const Value &left, ValueType leftType, ArithmeticOp op, const Value &right,
                       ValueType rightType, ValueType result, EvaluationScratch &scratch)
 {
-    if (leftType == ValueType::Number && rightType == ValueType::Number)
-        return numberArithmetic(left.number, op, right.number);
     if (result == ValueType::Text)
         return Value::ofText(join(left.text, right.text, scratch));
     if (result == ValueType::Number) { // two moments subtracted: days between them
@@ -436,12 +441,19 @@ Value Evaluator::arithmetic(const ExprNode &node, const TableData &table, Record
     ValueType type = node.children[0]->type;
     for (std::size_t i = 0; i < node.arithmetic.size() && !result.isNull(); ++i) {
         const ExprNode &operand = *node.children[i + 1];
-        const Value right = value(operand, table, id, scratch);
+        Value held;
+        const Value &right = this->operand(operand, table, id, scratch, held);
         if (right.isNull())
             return {};
         const ArithmeticOp op = node.arithmetic[i];
         const ValueType next = node.arithmeticTypes[i];
-        result = applyArithmetic(result, type, op, right, operand.type, next, scratch);
+        if (type == ValueType::Number && operand.type == ValueType::Number) {
+            if (!numberStep(result.number, op, right.number))
+                return {};
+            result.integer.reset(); // a computed number is written as a number, not as digits
+        } else {
+            result = applyArithmetic(result, type, op, right, operand.type, next, scratch);
+        }
         type = next;
     }
     return result;
