@@ -29,21 +29,22 @@ LikePattern::LikePattern(QStringView pattern, bool caseInsensitive, bool partial
         m_comparedLength = pattern.size();
     }
     m_pattern = caseInsensitive ? CaseFold::folded(pattern) : pattern.toString();
+    m_firstPercent = m_pattern.indexOf(u'%');
+    m_lastPercent = m_pattern.lastIndexOf(u'%');
 }
 
 bool LikePattern::matches(QStringView value) const
 {
     if (m_comparedLength >= 0)
         value = value.left(m_comparedLength);
-    return match(m_pattern, value, m_caseInsensitive);
+    return match(m_pattern, m_firstPercent, m_lastPercent, value, m_caseInsensitive);
 }
 
-bool LikePattern::match(QStringView pattern, QStringView value, bool foldValue)
+bool LikePattern::match(QStringView pattern, qsizetype firstPercent, qsizetype lastPercent,
+                        QStringView value, bool foldValue)
 {
-    const qsizetype firstPercent = pattern.indexOf(u'%');
     if (firstPercent < 0)
         return value.size() == pattern.size() && runMatchesAt(pattern, value, 0, foldValue);
-    const qsizetype lastPercent = pattern.lastIndexOf(u'%');
     const QStringView head = pattern.left(firstPercent);
     const QStringView tail = pattern.mid(lastPercent + 1);
     if (value.size() < head.size() + tail.size() || !runMatchesAt(head, value, 0, foldValue) ||

@@ -24,15 +24,19 @@ public:
     /// filter text: matched as it is, case counting, with nothing prepared.
     static bool matches(QStringView pattern, QStringView value)
     {
-        return match(pattern, value, false);
+        return match(pattern, pattern.indexOf(u'%'), pattern.lastIndexOf(u'%'), value, false);
     }
 
 private:
-    /// foldValue: the pattern is folded and each character of the value is folded on the
-    /// way.
-    static bool match(QStringView pattern, QStringView value, bool foldValue);
+    /// firstPercent and lastPercent: where the pattern's first and last "%" stand, -1 when
+    /// it has none. foldValue: the pattern is folded and each character of the value is
+    /// folded on the way.
+    static bool match(QStringView pattern, qsizetype firstPercent, qsizetype lastPercent,
+                      QStringView value, bool foldValue);
 
     QString m_pattern;
+    qsizetype m_firstPercent = -1;
+    qsizetype m_lastPercent = -1;
     bool m_caseInsensitive = false;
     /// How many leading characters of the value take part; all when negative.
     qsizetype m_comparedLength = -1;
