@@ -177,12 +177,12 @@ QStringView substring(QStringView text, double start, double length)
 // UPPER and LOWER write their result to the scratch, unit for unit where they can.
 QStringView changeCase(QStringView text, Function function, EvaluationScratch &scratch)
 {
-    char16_t *out = scratch.take(text.size());
-    if (function == Function::Upper ? LetterCase::upper(text, out) : LetterCase::lower(text, out))
-        return QStringView(out, text.size());
-    const QString changed =
-        function == Function::Upper ? text.toString().toUpper() : text.toString().toLower();
-    return scratch.copy(changed);
+    const bool upper = function == Function::Upper;
+    char16_t *out = scratch.take(upper ? 2 * text.size() : text.size());
+    const qsizetype length = upper ? LetterCase::upper(text, out) : LetterCase::lower(text, out);
+    if (length >= 0)
+        return QStringView(out, length);
+    return scratch.copy(upper ? text.toString().toUpper() : text.toString().toLower());
 }
 
 // A number, or a text read as one in the text's own form; nullopt for anything else.

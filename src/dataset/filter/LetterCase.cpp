@@ -11,14 +11,13 @@ bool isSurrogate(char16_t c)
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
-// The characters whose upper-case form is longer than one unit: "ß", "ŉ", "ǰ", two Greek
+// The characters whose upper-case form is longer than one unit, "ß" aside: "ŉ", "ǰ", two Greek
 // letters with dialytika and tonos, the Armenian ligature "և", a few Latin letters with
 // marks above U+1E95, most Greek letters with a breathing or iota subscript, and the Latin
 // and Armenian ligatures from U+FB00.
 bool upperIsLonger(char16_t c)
 {
     switch (c) {
-    case 0x00DF:
     case 0x0149:
     case 0x01F0:
     case 0x0390:
@@ -53,23 +52,27 @@ char16_t upperOfLetter(char16_t c)
 
 } // namespace
 
-bool LetterCase::upper(QStringView text, char16_t *out)
+qsizetype LetterCase::upper(QStringView text, char16_t *out)
 {
     const char16_t *in = text.utf16();
+    qsizetype length = 0;
     for (qsizetype i = 0, n = text.size(); i < n; ++i) {
         const char16_t c = in[i];
         if (c < 128) {
-            out[i] = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-            continue;
+            out[length++] = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+        } else if (c == 0xDF) { // the German sharp s, common enough to be written here
+            out[length++] = u'S';
+            out[length++] = u'S';
+        } else if (upperIsLonger(c)) {
+            return -1;
+        } else {
+            out[length++] = upperOfLetter(c);
         }
-        if (upperIsLonger(c))
-            return false;
-        out[i] = upperOfLetter(c);
     }
-    return true;
+    return length;
 }
 
-bool LetterCase::lower(QStringView text, char16_t *out)
+qsizetype LetterCase::lower(QStringView text, char16_t *out)
 {
     const char16_t *in = text.utf16();
     for (qsizetype i = 0, n = text.size(); i < n; ++i) {
@@ -79,11 +82,11 @@ bool LetterCase::lower(QStringView text, char16_t *out)
             continue;
         }
         if (lowerIsLonger(c))
-            return false;
+            return -1;
         const char16_t lower = lowerOfDictionaryLetter(c);
         out[i] = lower ? lower : char16_t(QChar::toLower(char32_t(c)));
     }
-    return true;
+    return text.size();
 }
 
 } // namespace sorvane::filter

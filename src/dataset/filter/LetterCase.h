@@ -10,12 +10,14 @@ namespace sorvane::filter {
 /// caller has, without a string of its own.
 class LetterCase {
 public:
-    /// Writes the upper-case form of text to out (room for text.size() units); false, with
-    /// out unusable, when a character maps to more than one unit ("ß" to "SS") or is written
-    /// as a surrogate pair: then only QString::toUpper() gives the result.
-    static bool upper(QStringView text, char16_t *out);
-    /// As upper(), for the lower-case form ("İ" maps to two units).
-    static bool lower(QStringView text, char16_t *out);
+    /// Writes the upper-case form of text to out, which has room for twice as many units
+    /// ("ß" becomes "SS"), and returns its length; -1, with out unusable, when another
+    /// character maps to more than one unit or one is written as a surrogate pair: then
+    /// only QString::toUpper() gives the result.
+    static qsizetype upper(QStringView text, char16_t *out);
+    /// Writes the lower-case form of text to out (room for as many units) and returns its
+    /// length; -1 as upper() ("İ" maps to two units).
+    static qsizetype lower(QStringView text, char16_t *out);
 
     /// The lower-case form of a letter of Latin-1 or of the Russian alphabet (from U+00C0
     /// and from U+0400 to U+045F, the signs × and ÷ aside), which is also its folded form,
