@@ -264,14 +264,14 @@ void Evaluator::prepare(ExprNode &node)
     }
 }
 
-// A literal is read in place: a copy per record would cost more than comparing it.
-inline const Value &Evaluator::operand(const ExprNode &node, const TableData &table, RecordId id,
-                                       EvaluationScratch &scratch, Value &holder) const
+// A literal's value is made once, not per record; every other value is made right where
+// the caller keeps it, without a copy.
+inline Value Evaluator::operand(const ExprNode &node, const TableData &table, RecordId id,
+                                EvaluationScratch &scratch) const
 {
     if (node.kind == NodeKind::Constant)
         return node.constantValue;
-    holder = value(node, table, id, scratch);
-    return holder;
+    return value(node, table, id, scratch);
 }
 
 // Values of types that do not compare are compared by their text forms, case counting.
@@ -367,12 +367,10 @@ Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id
 Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id,
                          EvaluationScratch &scratch) const
 {
-    Value left;
-    const Value &a = operand(*node.children[0], table, id, scratch, left);
+    const Value a = operand(*node.children[0], table, id, scratch);
     if (a.isNull())
         return Truth::Unknown;
-    Value right;
-    const Value &b = operand(*node.children[1], table, id, scratch, right);
+    const Value b = operand(*node.children[1], table, id, scratch);
     if (b.isNull())
         return Truth::Unknown;
     const ValueType aType = node.children[0]->type;
@@ -408,8 +406,7 @@ Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id,
 Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id,
                     EvaluationScratch &scratch) const
 {
-    Value held;
-    const Value &v = operand(*node.children.front(), table, id, scratch, held);
+    const Value v = operand(*node.children.front(), table, id, scratch);
     if (v.isNull())
         return Truth::Unknown;
     if (node.textLiteralList) {
@@ -424,8 +421,7 @@ Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id,
     bool unknown = false;
     for (std::size_t i = 1; i < node.children.size(); ++i) {
         const ExprNode &child = *node.children[i];
-        Value element;
-        const Value &e = operand(child, table, id, scratch, element);
+        const Value e = operand(child, table, id, scratch);
         if (e.isNull())
             unknown = true;
         else if (equalValues(v, type, e, child.type, scratch))
@@ -441,8 +437,7 @@ Value Evaluator::arithmetic(const ExprNode &node, const TableData &table, Record
     ValueType type = node.children[0]->type;
     for (std::size_t i = 0; i < node.arithmetic.size() && !result.isNull(); ++i) {
         const ExprNode &operand = *node.children[i + 1];
-        Value held;
-        const Value &right = this->operand(operand, table, id, scratch, held);
+        const Value right = this->operand(operand, table, id, scratch);
         if (right.isNull())
             return {};
         const ArithmeticOp op = node.arithmetic[i];
@@ -463,9 +458,7 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
                           EvaluationScratch &scratch) const
 {
     const bool hasArgument = !node.children.empty();
-    Value held;
-    const Value &first =
-        hasArgument ? operand(*node.children.front(), table, id, scratch, held) : held;
+    const Value first = hasArgument ? operand(*node.children.front(), table, id, scratch) : Value();
     if (hasArgument && first.isNull() && node.function != Function::GetDate)
         return {};
     switch (node.function) {
@@ -477,8 +470,7 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
     case Function::TrimRight: {
         if (node.children.size() < 2)
             return Value::ofText(trim(textOf(first, scratch), node.function, std::nullopt));
-        Value heldCharacters;
-        const Value &characters = operand(*node.children[1], table, id, scratch, heldCharacters);
+        const Value characters = operand(*node.children[1], table, id, scratch);
         if (characters.isNull())
             return {};
         return Value::ofText(
@@ -489,9 +481,7 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
         const auto numberAt = [&](std::size_t index, double missing) -> std::optional<double> {
             if (index >= node.children.size())
                 return missing;
-            Value heldNumber;
-            return numberOf(operand(*node.children[index], table, id, scratch, heldNumber),
-                            m_decimalSeparator);
+            return numberOf(operand(*node.children[index], table, id, scratch), m_decimalSeparator);
         };
         const auto start = numberAt(1, 1.0);
         const auto length = numberAt(2, double(text.size()));

@@ -33,8 +33,8 @@ private:
                      EvaluationScratch &scratch) const;
     /// The text form of a non-null value; a text as it is.
     QStringView textOf(const Value &value, EvaluationScratch &scratch) const;
-    const Value &operand(const ExprNode &node, const TableData &table, RecordId id,
-                         EvaluationScratch &scratch, Value &holder) const;
+    Value operand(const ExprNode &node, const TableData &table, RecordId id,
+                  EvaluationScratch &scratch) const;
     Truth compare(const ExprNode &node, const TableData &table, RecordId id,
                   EvaluationScratch &scratch) const;
     Truth like(const ExprNode &node, const TableData &table, RecordId id,
