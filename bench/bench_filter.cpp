@@ -85,6 +85,8 @@ QByteArray where(const QString &condition)
 std::vector<Case> cases(const DictionaryGenerator &generator)
 {
     const QString word = generator.rus(4242);
+    // A German word the dictionary holds, so that the rows with functions keep records.
+    const QString deu = generator.deu(4242);
     QStringList ten;
     for (std::uint32_t i = 0; i < 10; ++i)
         ten.append(QLatin1Char('\'') + generator.rus(i * 977 % generator.count()) +
@@ -99,10 +101,12 @@ std::vector<Case> cases(const DictionaryGenerator &generator)
          where("Rus LIKE '%ab%' OR Deu LIKE '%er'")},
         {"UPPER, LIKE, AND, NOT", QStringLiteral("UPPER(Deu) LIKE 'BA%' AND NOT Rus = 'x*'"),
          where("upper(Deu) LIKE 'BA%' AND NOT Rus LIKE 'x%'")},
-        {"LOWER", QStringLiteral("LOWER(Deu) = 'bamegen'"), where("lower(Deu) = 'bamegen'")},
-        {"TRIM", QStringLiteral("TRIM(Deu) = 'Haus'"), where("trim(Deu) = 'Haus'")},
-        {"SUBSTRING", QStringLiteral("SUBSTRING(Deu, 2, 3) = 'aus'"),
-         where("substr(Deu, 2, 3) = 'aus'")},
+        {"LOWER", QStringLiteral("LOWER(Deu) = '%1'").arg(deu.toLower()),
+         where(QStringLiteral("lower(Deu) = '%1'").arg(deu.toLower()))},
+        {"TRIM", QStringLiteral("TRIM(Deu) = '%1'").arg(deu),
+         where(QStringLiteral("trim(Deu) = '%1'").arg(deu))},
+        {"SUBSTRING", QStringLiteral("SUBSTRING(Deu, 2, 3) = '%1'").arg(deu.mid(1, 3)),
+         where(QStringLiteral("substr(Deu, 2, 3) = '%1'").arg(deu.mid(1, 3)))},
         {"AND, OR, NOT of three", QStringLiteral("(Deu = 'b*' OR Deu = 'k*') AND NOT Rus = 'д*'"),
          where(QStringLiteral("(Deu LIKE 'b%' OR Deu LIKE 'k%') AND NOT Rus LIKE 'д%'"))},
         {"IN, ten items", QStringLiteral("Rus IN (%1)").arg(list),
