@@ -1,11 +1,14 @@
 #include "dataset/DataSetError.h"
 #include "dataset/TableData.h"
+#include "dataset/filter/CaseFold.h"
 #include "dataset/filter/FilterCondition.h"
 #include "dataset/filter/Lexer.h"
+#include "dataset/filter/LikePattern.h"
 #include "dataset/filter/Parser.h"
 
 #include <QDate>
 #include <QTest>
+#include <optional>
 
 using namespace sorvane;
 using namespace sorvane::filter;
@@ -48,9 +51,8 @@ TableData dictionary()
     return table;
 }
 
-Ids kept(const QString &text, const FilterOptions &options = {})
+Ids kept(const TableData &table, const QString &text, const FilterOptions &options = {})
 {
-    const TableData table = dictionary();
     const auto condition = compileFilter(text, table, options, QStringLiteral("Table1"));
     Ids ids;
     for (RecordId id = 0; id < table.idCount(); ++id) {
@@ -58,6 +60,81 @@ Ids kept(const QString &text, const FilterOptions &options = {})
             ids.append(id);
     }
     return ids;
+}
+
+Ids kept(const QString &text, const FilterOptions &options = {})
+{
+    return kept(dictionary(), text, options);
+}
+
+// Texts that a filter reads in place where a copy would have hidden a fault: blanks
+// around a word, letters whose case form is longer than they are, characters of LIKE's
+// patterns inside the values, an empty text beside a null one, and an integer whose text
+// form is not the shortest form of a number.
+TableData storedTexts()
+{
+    struct Row {
+        const char16_t *deu;
+        const char16_t *rus;
+        std::optional<qint64> nr;
+    };
+    const Row rows[] = {
+        {u"  Haus ", u"дом", 1000000},
+        {u"Straße", u"УЛИЦА", -3},
+        {u"100%", u"a_b", 0},
+        {u"back\\slash", u"", std::nullopt},
+        {nullptr, u"x", 7},
+        {u"\u0130stanbul", u"\U0001F600смайлик", 42},
+        {u"Haus", u"H%s", 5},
+        {u"haus", u"H%s", 6},
+    };
+    TableData table({{QStringLiteral("Deu"), FieldType::String, 50},
+                     {QStringLiteral("Rus"), FieldType::String, 50},
+                     {QStringLiteral("Nr"), FieldType::Integer, 0}});
+    for (const Row &row : rows) {
+        const RecordId id = table.appendRecord();
+        if (row.deu)
+            table.setText(id, Deu, QString::fromUtf16(row.deu));
+        table.setText(id, Rus, QString::fromUtf16(row.rus));
+        if (row.nr && !table.setValue(id, Nr, *row.nr))
+            qFatal("fixture");
+    }
+    return table;
+}
+
+// LIKE as its rules read, by trying every split at each "%": the slow matcher that the
+// filter's own must agree with.
+bool likeByRules(QStringView pattern, QStringView value)
+{
+    if (pattern.isEmpty())
+        return value.isEmpty();
+    if (pattern.front() == u'%') {
+        for (qsizetype skip = 0; skip <= value.size(); ++skip) {
+            if (likeByRules(pattern.mid(1), value.mid(skip)))
+                return true;
+        }
+        return false;
+    }
+    if (value.isEmpty() || (pattern.front() != u'_' && pattern.front() != value.front()))
+        return false;
+    return likeByRules(pattern.mid(1), value.mid(1));
+}
+
+// Every text of the given length and shorter over an alphabet.
+QStringList allTexts(const QString &alphabet, int length)
+{
+    QStringList texts{QString()};
+    QStringList last{QString()};
+    for (int n = 1; n <= length; ++n) {
+        QStringList next;
+        for (const QString &text : last) {
+            for (const QChar c : alphabet)
+                next.append(text + c);
+        }
+        texts += next;
+        last = next;
+    }
+    return texts;
 }
 
 Ids allBut(Ids excluded)
@@ -156,6 +233,11 @@ class TestFilter : public QObject {
 private slots:
     void keepsRecords_data();
     void keepsRecords();
+    void readsStoredTextsInPlace_data();
+    void readsStoredTextsInPlace();
+    void caseFormsAreQtsForEveryCharacter();
+    void foldingIsQtsForEveryCharacter();
+    void likeAgreesWithItsRules();
     void rejects_data();
     void rejects();
     void tokens_data();
@@ -289,6 +371,137 @@ void TestFilter::keepsRecords()
     } catch (const Error &error) {
         QFAIL(qPrintable(QStringLiteral("refused: ") + error.message()));
     }
+}
+
+void TestFilter::readsStoredTextsInPlace_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Ids>("expected");
+
+    // Functions narrow or rewrite the stored text.
+    QTest::newRow("trim") << "TRIM(Deu) = 'Haus'" << Ids{0, 6};
+    QTest::newRow("literal left of trim") << "'Haus' = TRIM(Deu)" << Ids{0, 6};
+    QTest::newRow("trim left") << "TRIMLEFT(Deu) = 'Haus '" << Ids{0};
+    QTest::newRow("trim right") << "TRIMRIGHT(Deu) = '  Haus'" << Ids{0};
+    QTest::newRow("trim chosen characters") << "TRIM(Deu, ' Hs') = 'au'" << Ids{0, 6};
+    QTest::newRow("substring to the end") << "SUBSTRING(Deu, 3) = 'Haus '" << Ids{0};
+    QTest::newRow("substring of Cyrillic") << "SUBSTRING(Rus, 2, 2) = 'ЛИ'" << Ids{1};
+    QTest::newRow("upper longer than the text") << "UPPER(Deu) = 'STRASSE'" << Ids{1};
+    QTest::newRow("lower longer than the text")
+        << QString::fromUtf16(u"LOWER(Deu) = 'i\u0307stanbul'") << Ids{5};
+    QTest::newRow("upper past the first plane") << "UPPER(Rus) = '\U0001F600СМАЙЛИК'" << Ids{5};
+    QTest::newRow("lower of Cyrillic") << "LOWER(Rus) = 'улица'" << Ids{1};
+    QTest::newRow("joined") << "Deu + Rus = '100%a_b'" << Ids{2};
+    QTest::newRow("function of null") << "UPPER(Deu) IS NULL" << Ids{4};
+    QTest::newRow("null function result never compares")
+        << "TRIM(Deu) <> 'x'" << Ids{0, 1, 2, 3, 5, 6, 7};
+    QTest::newRow("upper, like, and, not") << "UPPER(Deu) LIKE 'BA%' AND NOT Rus = 'x*'" << Ids{3};
+
+    // Equality is of the same characters, ordering of the folded ones first.
+    QTest::newRow("in is exact") << "Deu IN ('Straße', 'STRASSE', 'HAUS')" << Ids{1};
+    QTest::newRow("in with null") << "Deu IN ('Haus', NULL)" << Ids{6};
+    QTest::newRow("not in with null is never true") << "NOT Deu IN ('Haus', NULL)" << Ids{};
+    QTest::newRow("not in") << "NOT Deu IN ('Haus', 'haus')" << Ids{0, 1, 2, 3, 5};
+    QTest::newRow("in with a field") << "Rus IN (Deu, 'x')" << Ids{4};
+    QTest::newRow("ordered both ways") << "Deu >= 'Straße' AND Deu <= 'Straße'" << Ids{1};
+    QTest::newRow("field with literal folds") << "Deu = 'STRAßE'" << Ids{1};
+    QTest::newRow("empty text is no null") << "Rus = ''" << Ids{3};
+
+    // LIKE: "%" and "_" in the values are characters; "\\" is no escape.
+    QTest::newRow("like percent in the value") << "Deu LIKE '100%'" << Ids{2};
+    QTest::newRow("like backslash") << "Deu LIKE '%\\%'" << Ids{3};
+    QTest::newRow("like underscore") << "Rus LIKE 'a_b'" << Ids{2};
+    QTest::newRow("like percent alone keeps the empty text")
+        << "Rus LIKE '%'" << Ids{0, 1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("like empty pattern") << "Rus LIKE ''" << Ids{3};
+    QTest::newRow("like never holds for null") << "NOT Deu LIKE '%'" << Ids{};
+    QTest::newRow("like runs between percents") << "Deu LIKE '%a%u%s'" << Ids{6, 7};
+    QTest::newRow("like sharp s is no ss") << "Deu LIKE '%SS%'" << Ids{};
+    QTest::newRow("like folds sharp s") << "Deu LIKE '%ß_'" << Ids{1};
+    QTest::newRow("like folds Cyrillic") << "Rus LIKE '%СМАЙЛ%'" << Ids{5};
+    QTest::newRow("like underscore then percent") << "Deu LIKE '_a%'" << Ids{3, 6, 7};
+    QTest::newRow("like star limits the beginning") << "Deu LIKE 'h%u*'" << Ids{6, 7};
+    QTest::newRow("like pattern from a field counts case") << "Deu LIKE Rus" << Ids{6};
+
+    // Numbers: an integer field's text form is its digits, a result's the shortest form.
+    QTest::newRow("integer in text form") << "UPPER(Nr) = '1000000'" << Ids{0};
+    QTest::newRow("computed number in text form") << "LOWER(Nr * 1) = '1e+06'" << Ids{0};
+    QTest::newRow("arithmetic") << "Nr * 1 = 1000000" << Ids{0};
+    QTest::newRow("negative range") << "Nr > -4 AND Nr < 1" << Ids{1, 2};
+    QTest::newRow("null in a list of numbers") << "Nr IN (7, 42, NULL)" << Ids{4, 5};
+}
+
+void TestFilter::readsStoredTextsInPlace()
+{
+    QFETCH(QString, text);
+    QFETCH(Ids, expected);
+    try {
+        QCOMPARE(kept(storedTexts(), text), expected);
+    } catch (const Error &error) {
+        QFAIL(qPrintable(QStringLiteral("refused: ") + error.message()));
+    }
+}
+
+// UPPER and LOWER give what QString gives, for every unit of the first plane alone and for
+// texts whose case forms are longer than they are.
+void TestFilter::caseFormsAreQtsForEveryCharacter()
+{
+    TableData table({{QStringLiteral("A"), FieldType::String, 0},
+                     {QStringLiteral("U"), FieldType::String, 0},
+                     {QStringLiteral("L"), FieldType::String, 0}});
+    QStringList texts = {QString::fromUtf16(u"Straße \u0130 \U0001F600 ǰ ﬀ ᾳ"),
+                         QString::fromUtf16(u"ЁЖИК ёжик Ѐ ѐ Ÿ ÿ µ")};
+    for (char32_t c = 0; c <= 0xFFFF; ++c)
+        texts.append(QString(QChar(char16_t(c))));
+    for (const QString &text : texts) {
+        const RecordId id = table.appendRecord();
+        table.setText(id, 0, text);
+        table.setText(id, 1, text.toUpper());
+        table.setText(id, 2, text.toLower());
+    }
+    const auto condition = compileFilter(QStringLiteral("UPPER(A) = U AND LOWER(A) = L"), table, {},
+                                         QStringLiteral("T"));
+    QStringList differing;
+    for (RecordId id = 0; id < table.idCount(); ++id) {
+        if (!condition->matches(table, id))
+            differing.append(QString::number(id));
+    }
+    QCOMPARE(differing, QStringList());
+}
+
+void TestFilter::foldingIsQtsForEveryCharacter()
+{
+    QStringList differing;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        const char32_t folded = QChar::toCaseFolded(c);
+        const char16_t expected = folded <= 0xFFFF ? char16_t(folded) : char16_t(c);
+        if (CaseFold::fold(char16_t(c)) != expected)
+            differing.append(QString::number(c, 16));
+    }
+    QCOMPARE(differing, QStringList());
+}
+
+// Every pattern of up to five characters over two letters, "%" and "_", against every value
+// of up to five letters: the matcher that never backs up keeps what the rules keep, with
+// case counting and with case ignored.
+void TestFilter::likeAgreesWithItsRules()
+{
+    const QStringList patterns = allTexts(QStringLiteral("ab%_"), 5);
+    const QStringList values = allTexts(QStringLiteral("abB"), 5);
+    QStringList differing;
+    for (const QString &pattern : patterns) {
+        const LikePattern exact(pattern, false, false);
+        const LikePattern folding(pattern, true, false);
+        for (const QString &value : values) {
+            const bool expected = likeByRules(pattern, value);
+            const bool expectedFolded = likeByRules(pattern, value.toLower());
+            if (exact.matches(value) != expected ||
+                LikePattern::matches(pattern, value) != expected ||
+                folding.matches(value) != expectedFolded)
+                differing.append(pattern + u' ' + value);
+        }
+    }
+    QCOMPARE(differing, QStringList());
 }
 
 void TestFilter::rejects_data()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataset/filter/LetterCase.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringView>
@@ -15,6 +17,8 @@ public:
     {
         if (c < 128)
             return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        if (const char16_t lower = LetterCase::lowerOfDictionaryLetter(c))
+            return lower;
         const char32_t folded = QChar::toCaseFolded(char32_t(c));
         return folded <= 0xFFFF ? char16_t(folded) : c;
     }

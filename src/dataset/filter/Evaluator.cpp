@@ -1,10 +1,12 @@
 #include "dataset/filter/Evaluator.h"
 
 #include "dataset/filter/CaseFold.h"
+#include "dataset/filter/LetterCase.h"
 #include "dataset/filter/TypeRules.h"
 #include "dataset/filter/ValueConversion.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -27,23 +29,20 @@ int sign(qint64 difference)
 }
 
 // Both values are non-null and of types that TypeRules::comparable accepts.
-int compareSameType(const QVariant &a, ValueType type, const QVariant &b)
+int compareSameType(const Value &a, ValueType type, const Value &b)
 {
     switch (type) {
     case ValueType::Text:
-        return CaseFold::compare(a.toString(), b.toString());
-    case ValueType::Number: {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
+        return CaseFold::compare(a.text, b.text);
+    case ValueType::Number:
     case ValueType::Boolean:
-        return int(a.toBool()) - int(b.toBool());
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     case ValueType::Time:
-        return sign(b.toTime().msecsTo(a.toTime()));
+        return sign(b.moment->toTime().msecsTo(a.moment->toTime()));
     case ValueType::Date:
     case ValueType::DateTime:
-        return sign(ValueConversion::toDateTime(b).msecsTo(ValueConversion::toDateTime(a)));
+        return sign(
+            ValueConversion::toDateTime(*b.moment).msecsTo(ValueConversion::toDateTime(*a.moment)));
     case ValueType::Null:
         break;
     }
@@ -69,60 +68,77 @@ bool holds(CompareOp op, int order)
     return false;
 }
 
-QVariant numberArithmetic(double x, ArithmeticOp op, double y)
+// One step of a sum or product on numbers, in place; false for a division by zero, whose
+// result is null.
+bool numberStep(double &x, ArithmeticOp op, double y)
 {
     switch (op) {
     case ArithmeticOp::Add:
-        return x + y;
+        x += y;
+        return true;
     case ArithmeticOp::Subtract:
-        return x - y;
+        x -= y;
+        return true;
     case ArithmeticOp::Multiply:
-        return x * y;
+        x *= y;
+        return true;
     case ArithmeticOp::Divide:
         if (y == 0)
-            return {};
-        return x / y;
+            return false;
+        x /= y;
+        return true;
     }
-    return {};
+    return false;
 }
 
 // A date moves by whole days (the fraction dropped), a date-time and a time by the
 // fraction too; a time wraps around midnight.
-QVariant moveBy(const QVariant &moment, ValueType type, double days)
+Value moveBy(const QVariant &moment, ValueType type, double days, EvaluationScratch &scratch)
 {
     if (!std::isfinite(days) || std::fabs(days) > kMaxDays)
         return {};
     switch (type) {
     case ValueType::Date:
-        return moment.toDate().addDays(qint64(std::trunc(days)));
+        return Value::ofStored(scratch.keep(moment.toDate().addDays(qint64(std::trunc(days)))),
+                               type);
     case ValueType::DateTime:
-        return moment.toDateTime().addMSecs(std::llround(days * kMsecsPerDay));
-    case ValueType::Time:
-        return moment.toTime().addMSecs(
-            int(std::fmod(std::llround(days * kMsecsPerDay), qint64(kMsecsPerDay))));
+        return Value::ofStored(
+            scratch.keep(moment.toDateTime().addMSecs(std::llround(days * kMsecsPerDay))), type);
+    case ValueType::Time: {
+        const int msecs = int(std::fmod(std::llround(days * kMsecsPerDay), qint64(kMsecsPerDay)));
+        return Value::ofStored(scratch.keep(moment.toTime().addMSecs(msecs)), type);
+    }
     default:
         return {};
     }
 }
 
-QVariant applyArithmetic(const QVariant &left, ValueType leftType, ArithmeticOp op,
-                         const QVariant &right, ValueType rightType, ValueType result)
+QStringView join(QStringView left, QStringView right, EvaluationScratch &scratch)
 {
-    if (leftType == ValueType::Number && rightType == ValueType::Number)
-        return numberArithmetic(left.toDouble(), op, right.toDouble());
+    char16_t *out = scratch.take(left.size() + right.size());
+    std::copy(left.utf16(), left.utf16() + left.size(), out);
+    std::copy(right.utf16(), right.utf16() + right.size(), out + left.size());
+    return QStringView(out, left.size() + right.size());
+}
+
+// Every combination but two numbers, which the caller does in place.
+Value applyArithmetic(const Value &left, ValueType leftType, ArithmeticOp op, const Value &right,
+                      ValueType rightType, ValueType result, EvaluationScratch &scratch)
+{
     if (result == ValueType::Text)
-        return left.toString() + right.toString();
+        return Value::ofText(join(left.text, right.text, scratch));
     if (result == ValueType::Number) { // two moments subtracted: days between them
         if (leftType == ValueType::Time)
-            return right.toTime().msecsTo(left.toTime()) / kMsecsPerDay;
-        return ValueConversion::toDateTime(right).msecsTo(ValueConversion::toDateTime(left)) /
-               kMsecsPerDay;
+            return Value::ofNumber(right.moment->toTime().msecsTo(left.moment->toTime()) /
+                                   kMsecsPerDay);
+        return Value::ofNumber(ValueConversion::toDateTime(*right.moment)
+                                   .msecsTo(ValueConversion::toDateTime(*left.moment)) /
+                               kMsecsPerDay);
     }
-    if (TypeRules::isDateOrTime(leftType)) {
-        const double days = right.toDouble();
-        return moveBy(left, leftType, op == ArithmeticOp::Subtract ? -days : days);
-    }
-    return moveBy(right, rightType, left.toDouble());
+    if (TypeRules::isDateOrTime(leftType))
+        return moveBy(*left.moment, leftType,
+                      op == ArithmeticOp::Subtract ? -right.number : right.number, scratch);
+    return moveBy(*right.moment, rightType, left.number, scratch);
 }
 
 bool isBlank(QChar c)
@@ -130,11 +146,10 @@ bool isBlank(QChar c)
     return c.unicode() >= 1 && c.unicode() <= 32;
 }
 
-QString trim(const QString &text, Function side, const QVariant &characters)
+// Trimming narrows the view: the characters stay where they are.
+QStringView trim(QStringView text, Function side, std::optional<QStringView> characters)
 {
-    const bool chosen = !characters.isNull();
-    const QString set = characters.toString();
-    const auto trims = [&](QChar c) { return chosen ? set.contains(c) : isBlank(c); };
+    const auto trims = [&](QChar c) { return characters ? characters->contains(c) : isBlank(c); };
     qsizetype begin = 0;
     qsizetype end = text.size();
     if (side != Function::TrimRight) {
@@ -149,7 +164,7 @@ QString trim(const QString &text, Function side, const QVariant &characters)
 }
 
 // SUBSTRING counts from 1; a start before 1 is 1, a missing or too long length the rest.
-QString substring(const QString &text, double start, double length)
+QStringView substring(QStringView text, double start, double length)
 {
     if (std::isnan(start) || std::isnan(length))
         return {};
@@ -159,23 +174,45 @@ QString substring(const QString &text, double start, double length)
     return text.mid(qsizetype(from), qsizetype(count));
 }
 
-QVariant datePart(Function function, const QVariant &value, ValueType type)
+// UPPER and LOWER write their result to the scratch, unit for unit where they can.
+QStringView changeCase(QStringView text, Function function, EvaluationScratch &scratch)
+{
+    const bool upper = function == Function::Upper;
+    char16_t *out = scratch.take(upper ? 2 * text.size() : text.size());
+    const qsizetype length = upper ? LetterCase::upper(text, out) : LetterCase::lower(text, out);
+    if (length >= 0)
+        return QStringView(out, length);
+    return scratch.copy(upper ? text.toString().toUpper() : text.toString().toLower());
+}
+
+// A number, or a text read as one in the text's own form; nullopt for anything else.
+std::optional<double> numberOf(const Value &value, QChar decimalSeparator)
+{
+    if (value.type == ValueType::Number)
+        return value.number;
+    if (value.type == ValueType::Text)
+        return ValueConversion::toNumber(value.text, decimalSeparator);
+    return std::nullopt;
+}
+
+Value datePart(Function function, const Value &value, ValueType type)
 {
     QDate date;
     QTime time;
+    const QVariant variant = value.toVariant();
     if (type == ValueType::Time) {
-        time = value.toTime();
+        time = variant.toTime();
     } else {
-        const QDateTime moment = ValueConversion::toDateTime(value);
+        const QDateTime moment = ValueConversion::toDateTime(variant);
         if (moment.isValid()) {
             date = moment.date();
             time = moment.time();
         } else {
-            time = ValueConversion::toTime(value);
+            time = ValueConversion::toTime(variant);
         }
     }
-    const auto ofDate = [&](int part) { return date.isValid() ? QVariant(part) : QVariant(); };
-    const auto ofTime = [&](int part) { return time.isValid() ? QVariant(part) : QVariant(); };
+    const auto ofDate = [&](int part) { return date.isValid() ? Value::ofNumber(part) : Value(); };
+    const auto ofTime = [&](int part) { return time.isValid() ? Value::ofNumber(part) : Value(); };
     switch (function) {
     case Function::Year:
         return ofDate(date.year());
@@ -194,23 +231,79 @@ QVariant datePart(Function function, const QVariant &value, ValueType type)
     }
 }
 
+// A field's value other than a text: a date or time is kept for the record's evaluation.
+Value storedValue(const QVariant &stored, ValueType type, EvaluationScratch &scratch)
+{
+    if (TypeRules::isDateOrTime(type) && !stored.isNull())
+        return Value::ofStored(scratch.keep(stored), type);
+    return Value::ofStored(stored, type);
+}
+
 } // namespace
 
+void Evaluator::prepare(ExprNode &node)
+{
+    if (node.kind == NodeKind::Constant)
+        node.constantValue = Value::ofStored(node.constant, node.type);
+    for (const NodePtr &child : node.children)
+        prepare(*child);
+    if (node.kind == NodeKind::In && node.children.front()->type == ValueType::Text) {
+        const auto isLiteral = [](const NodePtr &element) {
+            return element->kind == NodeKind::Constant &&
+                   (element->type == ValueType::Text || element->type == ValueType::Null);
+        };
+        node.textLiteralList =
+            std::all_of(node.children.begin() + 1, node.children.end(), isLiteral);
+        for (std::size_t i = 1; node.textLiteralList && i < node.children.size(); ++i) {
+            const Value &element = node.children[i]->constantValue;
+            if (element.isNull())
+                node.listHasNull = true;
+            else
+                node.listTexts.push_back(element.text);
+        }
+    }
+}
+
+// A literal's value is made once, not per record; every other value is made right where
+// the caller keeps it, without a copy.
+inline Value Evaluator::operand(const ExprNode &node, const TableData &table, RecordId id,
+                                EvaluationScratch &scratch) const
+{
+    if (node.kind == NodeKind::Constant)
+        return node.constantValue;
+    return value(node, table, id, scratch);
+}
+
 // Values of types that do not compare are compared by their text forms, case counting.
-int Evaluator::compareValues(const QVariant &a, ValueType aType, const QVariant &b,
-                             ValueType bType) const
+int Evaluator::compareValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
+                             EvaluationScratch &scratch) const
 {
-    if (TypeRules::comparable(aType, bType))
+    if (aType == bType || TypeRules::comparable(aType, bType))
         return compareSameType(a, aType, b);
-    return CaseFold::compare(textOf(a), textOf(b));
+    return CaseFold::compare(textOf(a, scratch), textOf(b, scratch));
 }
 
-QString Evaluator::textOf(const QVariant &value) const
+// Two texts are equal in the dictionary order only when they are the same characters.
+bool Evaluator::equalValues(const Value &a, ValueType aType, const Value &b, ValueType bType,
+                            EvaluationScratch &scratch) const
 {
-    return ValueConversion::textOf(value, m_decimalSeparator);
+    if (aType == ValueType::Text && bType == ValueType::Text)
+        return a.text == b.text;
+    if (aType != bType && !TypeRules::comparable(aType, bType))
+        return textOf(a, scratch) == textOf(b, scratch);
+    return compareSameType(a, aType, b) == 0;
 }
 
-Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id) const
+// Only values of other types than text need a text of their own: they are rare in a filter.
+QStringView Evaluator::textOf(const Value &value, EvaluationScratch &scratch) const
+{
+    if (value.type == ValueType::Text)
+        return value.text;
+    return scratch.copy(ValueConversion::textOf(value.toVariant(), m_decimalSeparator));
+}
+
+Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id,
+                       EvaluationScratch &scratch) const
 {
     switch (node.kind) {
     case NodeKind::TextMatch:
@@ -218,20 +311,20 @@ Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id
             return Truth::Unknown;
         return truthOf(node.matcher->matches(table.text(id, node.field)));
     case NodeKind::Compare:
-        return compare(node, table, id);
+        return compare(node, table, id, scratch);
     case NodeKind::Like:
-        return like(node, table, id);
+        return like(node, table, id, scratch);
     case NodeKind::IsNull:
-        return truthOf(value(*node.children.front(), table, id).isNull() != node.negated);
+        return truthOf(value(*node.children.front(), table, id, scratch).isNull() != node.negated);
     case NodeKind::In:
-        return in(node, table, id);
+        return in(node, table, id, scratch);
     case NodeKind::And:
     case NodeKind::Or: {
         // Three-valued: False decides AND, True decides OR, otherwise Unknown wins.
         const Truth decisive = node.kind == NodeKind::And ? Truth::False : Truth::True;
         Truth result = node.kind == NodeKind::And ? Truth::True : Truth::False;
         for (const NodePtr &child : node.children) {
-            const Truth t = truth(*child, table, id);
+            const Truth t = truth(*child, table, id, scratch);
             if (t == decisive)
                 return decisive;
             if (t == Truth::Unknown)
@@ -240,138 +333,161 @@ Truth Evaluator::truth(const ExprNode &node, const TableData &table, RecordId id
         return result;
     }
     case NodeKind::Not: {
-        const Truth t = truth(*node.children.front(), table, id);
+        const Truth t = truth(*node.children.front(), table, id, scratch);
         return t == Truth::Unknown ? t : truthOf(t == Truth::False);
     }
-    default: {
-        const QVariant v = value(node, table, id);
-        return v.isNull() ? Truth::Unknown : truthOf(v.toBool());
-    }
+    default: // validation lets only conditions stand where a truth is read
+        return Truth::Unknown;
     }
 }
 
-QVariant Evaluator::value(const ExprNode &node, const TableData &table, RecordId id) const
+Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id,
+                       EvaluationScratch &scratch) const
 {
     switch (node.kind) {
     case NodeKind::Field:
+        if (node.type != ValueType::Text)
+            return storedValue(table.value(id, node.field), node.type, scratch);
         if (table.isNull(id, node.field))
             return {};
-        return table.value(id, node.field);
+        return Value::ofText(table.text(id, node.field));
     case NodeKind::Constant:
-        return node.constant;
+        return node.constantValue;
     case NodeKind::Arithmetic:
-        return arithmetic(node, table, id);
+        return arithmetic(node, table, id, scratch);
     case NodeKind::Function:
-        return function(node, table, id);
+        return function(node, table, id, scratch);
     default: {
-        const Truth t = truth(node, table, id);
-        return t == Truth::Unknown ? QVariant() : QVariant(t == Truth::True);
+        const Truth t = truth(node, table, id, scratch);
+        return t == Truth::Unknown ? Value() : Value::ofBoolean(t == Truth::True);
     }
     }
 }
 
-Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id) const
+Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id,
+                         EvaluationScratch &scratch) const
 {
-    const QVariant a = value(*node.children[0], table, id);
-    const QVariant b = value(*node.children[1], table, id);
-    if (a.isNull() || b.isNull())
+    const Value a = operand(*node.children[0], table, id, scratch);
+    if (a.isNull())
         return Truth::Unknown;
-    return truthOf(
-        holds(node.compare, compareValues(a, node.children[0]->type, b, node.children[1]->type)));
+    const Value b = operand(*node.children[1], table, id, scratch);
+    if (b.isNull())
+        return Truth::Unknown;
+    const ValueType aType = node.children[0]->type;
+    const ValueType bType = node.children[1]->type;
+    if (node.compare == CompareOp::Equal || node.compare == CompareOp::NotEqual)
+        return truthOf(equalValues(a, aType, b, bType, scratch) ==
+                       (node.compare == CompareOp::Equal));
+    return truthOf(holds(node.compare, compareValues(a, aType, b, bType, scratch)));
 }
 
-Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id) const
+Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id,
+                      EvaluationScratch &scratch) const
 {
-    QString text;
     QStringView subject;
     if (node.field >= 0) {
         if (table.isNull(id, node.field))
             return Truth::Unknown;
         subject = table.text(id, node.field);
     } else {
-        const QVariant left = value(*node.children[0], table, id);
+        const Value left = value(*node.children[0], table, id, scratch);
         if (left.isNull())
             return Truth::Unknown;
-        text = textOf(left);
-        subject = text;
+        subject = textOf(left, scratch);
     }
     if (node.pattern)
         return truthOf(node.pattern->matches(subject));
-    const QVariant pattern = value(*node.children[1], table, id);
+    const Value pattern = value(*node.children[1], table, id, scratch);
     if (pattern.isNull())
         return Truth::Unknown;
-    return truthOf(LikePattern(textOf(pattern), false, false).matches(subject));
+    return truthOf(LikePattern::matches(textOf(pattern, scratch), subject));
 }
 
-Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id) const
+Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id,
+                    EvaluationScratch &scratch) const
 {
-    const QVariant v = value(*node.children.front(), table, id);
+    const Value v = operand(*node.children.front(), table, id, scratch);
     if (v.isNull())
         return Truth::Unknown;
+    if (node.textLiteralList) {
+        // Texts are equal only when they are the same characters: no type rule to look up.
+        for (const QStringView text : node.listTexts) {
+            if (v.text == text)
+                return Truth::True;
+        }
+        return node.listHasNull ? Truth::Unknown : Truth::False;
+    }
+    const ValueType type = node.children.front()->type;
     bool unknown = false;
     for (std::size_t i = 1; i < node.children.size(); ++i) {
-        const QVariant element = value(*node.children[i], table, id);
-        if (element.isNull())
+        const ExprNode &child = *node.children[i];
+        const Value e = operand(child, table, id, scratch);
+        if (e.isNull())
             unknown = true;
-        else if (compareValues(v, node.children.front()->type, element, node.children[i]->type) ==
-                 0)
+        else if (equalValues(v, type, e, child.type, scratch))
             return Truth::True;
     }
     return unknown ? Truth::Unknown : Truth::False;
 }
 
-QVariant Evaluator::arithmetic(const ExprNode &node, const TableData &table, RecordId id) const
+Value Evaluator::arithmetic(const ExprNode &node, const TableData &table, RecordId id,
+                            EvaluationScratch &scratch) const
 {
-    QVariant result = value(*node.children[0], table, id);
+    Value result = value(*node.children[0], table, id, scratch);
     ValueType type = node.children[0]->type;
     for (std::size_t i = 0; i < node.arithmetic.size() && !result.isNull(); ++i) {
         const ExprNode &operand = *node.children[i + 1];
-        const QVariant right = value(operand, table, id);
+        const Value right = this->operand(operand, table, id, scratch);
         if (right.isNull())
             return {};
         const ArithmeticOp op = node.arithmetic[i];
-        const ValueType next = TypeRules::arithmetic(type, op, operand.type).value_or(type);
-        result = applyArithmetic(result, type, op, right, operand.type, next);
+        const ValueType next = node.arithmeticTypes[i];
+        if (type == ValueType::Number && operand.type == ValueType::Number) {
+            if (!numberStep(result.number, op, right.number))
+                return {};
+            result.integer.reset(); // a computed number is written as a number, not as digits
+        } else {
+            result = applyArithmetic(result, type, op, right, operand.type, next, scratch);
+        }
         type = next;
     }
     return result;
 }
 
-QVariant Evaluator::function(const ExprNode &node, const TableData &table, RecordId id) const
+Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId id,
+                          EvaluationScratch &scratch) const
 {
-    const auto argument = [&](std::size_t index) {
-        return index < node.children.size() ? value(*node.children[index], table, id) : QVariant();
-    };
     const bool hasArgument = !node.children.empty();
-    const QVariant first = argument(0);
+    const Value first = hasArgument ? operand(*node.children.front(), table, id, scratch) : Value();
     if (hasArgument && first.isNull() && node.function != Function::GetDate)
         return {};
     switch (node.function) {
     case Function::Upper:
-        return textOf(first).toUpper();
     case Function::Lower:
-        return textOf(first).toLower();
+        return Value::ofText(changeCase(textOf(first, scratch), node.function, scratch));
     case Function::Trim:
     case Function::TrimLeft:
     case Function::TrimRight: {
-        const QVariant characters = argument(1);
-        if (node.children.size() > 1 && characters.isNull())
+        if (node.children.size() < 2)
+            return Value::ofText(trim(textOf(first, scratch), node.function, std::nullopt));
+        const Value characters = operand(*node.children[1], table, id, scratch);
+        if (characters.isNull())
             return {};
-        return trim(textOf(first), node.function,
-                    characters.isNull() ? characters : QVariant(textOf(characters)));
+        return Value::ofText(
+            trim(textOf(first, scratch), node.function, textOf(characters, scratch)));
     }
     case Function::Substring: {
-        const QString text = textOf(first);
+        const QStringView text = textOf(first, scratch);
         const auto numberAt = [&](std::size_t index, double missing) -> std::optional<double> {
             if (index >= node.children.size())
                 return missing;
-            return ValueConversion::numberOf(argument(index), m_decimalSeparator);
+            return numberOf(operand(*node.children[index], table, id, scratch), m_decimalSeparator);
         };
         const auto start = numberAt(1, 1.0);
         const auto length = numberAt(2, double(text.size()));
         if (!start || !length)
             return {};
-        return substring(text, *start, *length);
+        return Value::ofText(substring(text, *start, *length));
     }
     case Function::Year:
     case Function::Month:
@@ -381,15 +497,15 @@ QVariant Evaluator::function(const ExprNode &node, const TableData &table, Recor
     case Function::Second:
         return datePart(node.function, first, node.children.front()->type);
     case Function::Date: {
-        const QDate date = ValueConversion::toDate(first);
-        return date.isValid() ? QVariant(date) : QVariant();
+        const QDate date = ValueConversion::toDate(first.toVariant());
+        return date.isValid() ? Value::ofStored(scratch.keep(date), ValueType::Date) : Value();
     }
     case Function::Time: {
-        const QTime time = ValueConversion::toTime(first);
-        return time.isValid() ? QVariant(time) : QVariant();
+        const QTime time = ValueConversion::toTime(first.toVariant());
+        return time.isValid() ? Value::ofStored(scratch.keep(time), ValueType::Time) : Value();
     }
     case Function::GetDate:
-        return QDateTime::currentDateTime();
+        return Value::ofStored(scratch.keep(QDateTime::currentDateTime()), ValueType::DateTime);
     default: // aggregates never reach evaluation: a filter refuses them
         return {};
     }

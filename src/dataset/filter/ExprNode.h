@@ -2,6 +2,7 @@
 
 #include "dataset/filter/LikePattern.h"
 #include "dataset/filter/TextMatcher.h"
+#include "dataset/filter/Value.h"
 
 #include <QString>
 #include <QVariant>
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace sorvane::filter {
-
-/// The type of a value while a filter is read and evaluated.
-enum class ValueType { Null, Boolean, Number, Text, Date, Time, DateTime };
 
 /// The outcome of a condition for one record: a comparison with a null value is Unknown,
 /// and only True keeps the record.
@@ -76,19 +74,26 @@ struct ExprNode {
 
     int field = -1; // Field, TextMatch, Like on a field
 
-    QVariant constant; // Constant
+    QVariant constant;   // Constant
+    Value constantValue; // the constant as evaluation reads it, made once it is final
     ConstantOrigin origin = ConstantOrigin::Keyword;
     QString written;        // a number's characters as written
     bool badNumber = false; // a number whose characters are no number
 
     CompareOp compare = CompareOp::Equal;
-    std::vector<ArithmeticOp> arithmetic; // arithmetic[i] joins children[i] and [i + 1]
+    std::vector<ArithmeticOp> arithmetic;   // arithmetic[i] joins children[i] and [i + 1]
+    std::vector<ValueType> arithmeticTypes; // the type of the result of arithmetic[i]
     Function function = Function::Upper;
     bool negated = false; // IS NOT NULL
 
     std::vector<std::unique_ptr<ExprNode>> children;
     std::unique_ptr<TextMatcher> matcher; // TextMatch
     std::unique_ptr<LikePattern> pattern; // Like with a literal pattern
+    /// In of a text whose list holds only text literals and NULL: the literals' texts, made
+    /// once the tree is final, and whether a NULL stands among them.
+    bool textLiteralList = false;
+    std::vector<QStringView> listTexts;
+    bool listHasNull = false;
 
     bool isNullConstant() const { return kind == NodeKind::Constant && type == ValueType::Null; }
 };

@@ -13,11 +13,16 @@ public:
     CompiledFilter(NodePtr root, QChar decimalSeparator)
         : m_root(std::move(root)), m_evaluator(decimalSeparator)
     {
+        Evaluator::prepare(*m_root);
     }
 
     bool matches(const TableData &table, RecordId id) const override
     {
-        return m_evaluator.truth(*m_root, table, id) == Truth::True;
+        // One scratch per thread: the parts of a large table are evaluated at once, and a
+        // record's texts are not needed after its answer.
+        thread_local EvaluationScratch scratch;
+        scratch.clear();
+        return m_evaluator.truth(*m_root, table, id, scratch) == Truth::True;
     }
 
 private:

@@ -202,6 +202,7 @@ void NodeBuilder::extendArithmetic(ExprNode &chain, ArithmeticOp op, NodePtr rig
         typeMismatch();
     chain.type = *type;
     chain.arithmetic.push_back(op);
+    chain.arithmeticTypes.push_back(*type);
     join(chain, std::move(right));
 }
 

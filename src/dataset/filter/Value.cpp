@@ -1,0 +1,54 @@
+#include "dataset/filter/Value.h"
+
+namespace sorvane::filter {
+
+Value Value::ofStored(const QVariant &value, ValueType type)
+{
+    // A number field's values are read for every record: without QVariant's conversions.
+    if (type == ValueType::Number) {
+        if (value.typeId() == QMetaType::LongLong) {
+            const qint64 integer = *static_cast<const qlonglong *>(value.constData());
+            return {ValueType::Number, double(integer), integer, {}, {}};
+        }
+        if (value.typeId() == QMetaType::Double)
+            return ofNumber(*static_cast<const double *>(value.constData()));
+    }
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case ValueType::Text:
+        // A literal's text: the node that holds the literal outlives every evaluation.
+        if (value.typeId() == QMetaType::QString)
+            return ofText(*static_cast<const QString *>(value.constData()));
+        break;
+    case ValueType::Number:
+        return ofNumber(value.toDouble());
+    case ValueType::Boolean:
+        return ofBoolean(value.toBool());
+    case ValueType::Date:
+    case ValueType::Time:
+    case ValueType::DateTime:
+        return {type, 0, {}, {}, &value};
+    case ValueType::Null:
+        break;
+    }
+    return {};
+}
+
+QVariant Value::toVariant() const
+{
+    switch (type) {
+    case ValueType::Text:
+        return text.toString();
+    case ValueType::Number:
+        return integer ? QVariant(*integer) : QVariant(number);
+    case ValueType::Boolean:
+        return number != 0;
+    case ValueType::Null:
+        return {};
+    default:
+        return *moment;
+    }
+}
+
+} // namespace sorvane::filter
