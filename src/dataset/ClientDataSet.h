@@ -19,6 +19,7 @@ enum class PacketForm;
 /// when it changed; a cursor over a view (the current order intersected with the filter);
 /// named indexes kept up to date on every post and delete (by its RecordStore); one record at
 /// a time in editing. Its objectName is its name in messages ("Table1: Field 'Xyz' not found").
+/// Its open, posts and close keep the write rules in dataset/DataFile.h.
 ///
 /// Moves name records, not rows: prior(), next(), setRecNo() and moveToRecord() take the
 /// record that the view shows at the target row before the record in editing is posted, and

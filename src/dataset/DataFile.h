@@ -35,6 +35,37 @@ struct FileVersion {
     bool operator!=(const FileVersion &other) const { return !(*this == other); }
 };
 
+/// The write rules. Every path that writes a dictionary or a copy of it keeps these; the
+/// headers of AtomicFile, RewriteMarker, RecoveryCopy, Journal and ClientDataSet point here.
+///
+///  (1) The old file is never emptied or truncated first: a replacement writes a hidden
+///      temporary file in the same directory, syncs it and renames it over the old one, so a
+///      failure or a kill at any moment leaves the old file or the new one.
+///  (2) Where the directory takes no new file, the file is rewritten in place only after a
+///      complete, synced copy of the new content exists elsewhere and a synced RewriteMarker
+///      names it; the new size is reserved before the first byte is overwritten, and the
+///      marker is removed only once the rewritten file is complete and synced.
+///  (3) An open that finds a marker completes the rewrite from its copy, or refuses the file
+///      naming the copy; a spliced file is never read as a dictionary.
+///  (4) Only a regular file is read or replaced. A file or directory whose permission bits
+///      grant no write access is read-only, also for root; a file another program holds
+///      locked is not replaced.
+///  (5) A file that another program changed since it was opened is kept as
+///      "<name>.conflict-<time>.<ext>" before it is replaced; write-backs in one directory
+///      take turns, so two at once end in one file and one conflict copy.
+///  (6) One producer makes what is written (writtenContent: the live records in the file
+///      order): the write-back, the recovery copy and the journal's recovered copy hold the
+///      same bytes for the same table.
+///  (7) Every posted change is appended to the journal before the post returns and is on the
+///      disk before the next event is handled; the journal is removed only after a
+///      write-back that holds its changes succeeded, and it notes what is about to take the
+///      file's place, so a kill in between is not taken for another program's change.
+///  (8) Nothing the user changed is dropped without a message: a write-back that fails at
+///      the end leaves a recovery copy; a journal that cannot be used is kept aside.
+///  (9) A copy is always a new file and never replaces another; the partial copies and
+///      temporary files that an interrupted write left are removed by the next write-back
+///      that succeeds.
+
 /// Reading a data file and replacing it whole, with the file errors the user sees:
 /// "Cannot open file "<path>". <system text>" and "Cannot create file "<path>". <system text>".
 class DataFile {

@@ -48,6 +48,7 @@ struct JournalEntry {
 /// as "<name>-<hash of the path>.journal", so two dictionaries never share one. A journal is
 /// held locked while its dictionary is open: another window on the same dictionary neither
 /// replays it nor writes into it, and starts its own in the other place.
+/// Rules (7) and (8) of the write rules in dataset/DataFile.h.
 class Journal {
 public:
     /// What a journal file holds.

@@ -16,6 +16,7 @@ class ClientDataSet;
 /// content while a file is rewritten in place, and a version of the file that another
 /// program wrote meanwhile. A copy is a new file beside the program's files or in the
 /// system's temporary directory, never replacing another file.
+/// Rules (6), (8) and (9) of the write rules in dataset/DataFile.h.
 class RecoveryCopy {
 public:
     /// Writes the open dataset's table in the form its file name asks for or, where that

@@ -32,24 +32,6 @@ struct BlockRefused {
     int error;
 };
 
-// Writes a block from the file's current offset; false with errno set on failure.
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, std::size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // Writes the content from the file's current offset and syncs it: 0, with its size in
 // written, or the errno of the refusal.
 int writeContent(int fd, const AtomicFile::Content &content, off_t *written)

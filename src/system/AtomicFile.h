@@ -17,6 +17,7 @@ namespace sorvane {
 /// that an interrupted replacement left behind are removed by the next one that succeeds.
 /// Only a regular file is replaced. A file or directory whose permission bits grant no
 /// write access is read-only, also for root, and so is a file another program holds locked.
+/// It carries out rules (1), (2), (4) and (9) of the write rules in dataset/DataFile.h.
 class AtomicFile {
 public:
     /// Puts a complete, synced copy of the new content outside the file's directory and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
@@ -30,5 +32,24 @@ public:
 private:
     int m_fd;
 };
+
+/// Writes all bytes from the descriptor's offset, going on after a partial write or an
+/// interruption; false, with errno set, when the system refuses them.
+inline bool writeAll(int fd, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, std::size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
 
 } // namespace sorvane

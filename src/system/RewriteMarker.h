@@ -16,6 +16,7 @@ namespace sorvane {
 ///
 /// The marker is the hidden file ".<name>.rewrite-<hash of the file's path>" in the copy's
 /// directory: three lines after "Sorvane rewrite": the file, the copy, the size.
+/// Rules (2) and (3) of the write rules in dataset/DataFile.h.
 class RewriteMarker {
 public:
     /// The file being rewritten, as a canonical path.

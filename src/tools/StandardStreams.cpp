@@ -2,6 +2,7 @@
 
 #include "dataset/DataFile.h"
 #include "system/Error.h"
+#include "system/FileDescriptor.h"
 #include "system/FileError.h"
 
 #include <QString>
@@ -18,25 +19,6 @@ namespace {
 
 constexpr qint64 kMaximumInput = DataFile::maximumSize;
 constexpr qsizetype kPiece = qsizetype(1) << 20;
-
-// Writes all bytes, continuing after a partial write or an interruption; the errno of the
-// failure, or 0.
-int writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        left -= n;
-    }
-    return 0;
-}
 
 Error streamError(const char *what, int error)
 {
@@ -104,8 +86,8 @@ QByteArray StandardStreams::readInput()
 
 void StandardStreams::writeOutput(const QByteArray &bytes)
 {
-    if (const int error = writeAll(STDOUT_FILENO, bytes))
-        throw streamError("Cannot write to standard output", error);
+    if (!writeAll(STDOUT_FILENO, bytes))
+        throw streamError("Cannot write to standard output", errno);
 }
 
 void StandardStreams::writeError(const QByteArray &bytes)

@@ -247,7 +247,9 @@ void HostileInputTest::boundedCost_data()
         << tooMuch.arg("dictd") << "" << 30.0 << qint64(1024);
     QTest::newRow("dictd: 500 lines each span a 1 MB dictionary")
         << "dictd: 500 lines over 1 MB"
-        << QStringList{"import-dictd", "%DIR%/spanning", "%DIR%/out.xml"} << "" << 0 << ""
+        << QStringList{"import-dictd", "%DIR%/spanning", "%DIR%/out.xml"} << "" << 0
+        << "sorvane-dict: 500 index lines: 1 records written, 499 merged into a headword read "
+           "before, 0 without a Russian translation, 0 of the database itself\n"
         << "" << 30.0 << qint64(512);
     QTest::newRow("standard input without end") << "" << QStringList{"info", "-"} << "/dev/zero"
                                                 << 1 << tooLarge << "" << 60.0 << qint64(3072);
