@@ -198,7 +198,12 @@ void WriteBackKillTest::interruptionLeavesOldNewOrCopy()
     int outcomes[3] = {};
     int completed[2] = {};
     int refused = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    // The first write-back may take longer than the later ones (a loaded machine, cold
+    // caches): a kill that came too late shortens the span the next one is drawn from, and a
+    // run whose kills all came too late goes on for more rounds.
+    quint64 span = quint64(writeNs / 1000);
+    int round = 0;
+    for (; round < kRounds || (interrupted == 0 && round < 4 * kRounds); ++round) {
         putFile(path, old);
         forgetEarlierRounds(folder, path);
         QDir(recovery).removeRecursively();
@@ -207,9 +212,11 @@ void WriteBackKillTest::interruptionLeavesOldNewOrCopy()
         QVERIFY(writer.waitUntilWriting());
         // In place, the file itself is rewritten in the second half of the write, after the
         // copy that guards it: the kills go there.
-        const quint64 span = quint64(writeNs / 1000);
         QThread::usleep(inPlace ? span / 2 + random.bounded(span / 2) : random.bounded(span));
-        interrupted += writer.kill();
+        const bool landed = writer.kill();
+        interrupted += landed;
+        if (!landed)
+            span = std::max<quint64>(span / 2, 200);
 
         const Found found = contentOf(readFile(path));
         ++outcomes[int(found)];
@@ -248,7 +255,7 @@ void WriteBackKillTest::interruptionLeavesOldNewOrCopy()
     qInfo("%d of %d kills landed while the helper was writing; the file was old %d times, new "
           "%d times, half rewritten %d times; the open read it as it was %d times, completed "
           "the rewrite %d times, refused it naming the copy %d times",
-          interrupted, kRounds, outcomes[0], outcomes[1], outcomes[2], completed[0], completed[1],
+          interrupted, round, outcomes[0], outcomes[1], outcomes[2], completed[0], completed[1],
           refused);
     QVERIFY(interrupted > 0);
 
