@@ -69,7 +69,25 @@ void RecordStore::storeValues(RecordId id, const QVector<QVariant> &values)
 
 std::size_t RecordStore::fileOrderPosition(RecordId id) const
 {
-    return std::size_t(std::find(m_fileOrder.begin(), m_fileOrder.end(), id) - m_fileOrder.begin());
+    // The file order starts as the ids in order, and each insertion or removal before a
+    // record moves it by one place, so a record stands near its id: the search goes outward
+    // from there and finds it after a few steps, where a scan from the front would read half
+    // of a million ids on average.
+    const std::size_t size = m_fileOrder.size();
+    if (size == 0)
+        return 0;
+    const std::size_t guess = std::min<std::size_t>(id, size - 1);
+    for (std::size_t step = 0; step <= size; ++step) {
+        const bool after = guess + step < size;
+        const bool before = step > 0 && step <= guess;
+        if (after && m_fileOrder[guess + step] == id)
+            return guess + step;
+        if (before && m_fileOrder[guess - step] == id)
+            return guess - step;
+        if (!after && !before)
+            break;
+    }
+    return size;
 }
 
 QVector<QVariant> RecordStore::valuesOf(RecordId id) const

@@ -2,6 +2,7 @@
 #include "dataset/DictionaryCollation.h"
 #include "dataset/RecordStore.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
 
@@ -61,6 +62,7 @@ private slots:
     void longTextWidensItsField();
     void selectingAnOrder();
     void placeAmongAViewThatStillHoldsTheRecord();
+    void filePositionsFollowTheFileOrder();
 };
 
 void RecordStoreTest::changesTellWhereTheRecordWent_data()
@@ -219,6 +221,46 @@ void RecordStoreTest::placeAmongAViewThatStillHoldsTheRecord()
     store.update(2, values("Zwerg", "гном"));
     QCOMPARE(store.order()->placeAmong(last, 2, store.table(), 2), std::size_t(2));
     QCOMPARE(store.order()->placeAmong(view, 0, store.table(), 2), std::size_t(2));
+}
+
+// Insertions before records anywhere, removals and restores: every Change names the place in
+// the file order that a plain search of a reference order finds, wherever the records drifted
+// from their ids.
+void RecordStoreTest::filePositionsFollowTheFileOrder()
+{
+    RecordStore store(generatedDictionary(200));
+    std::vector<RecordId> reference = store.fileOrder();
+    std::vector<std::pair<RecordId, std::size_t>> removed;
+    QRandomGenerator random(20261213);
+    const auto placeOf = [&](RecordId id) {
+        return std::size_t(std::find(reference.begin(), reference.end(), id) - reference.begin());
+    };
+    for (int step = 0; step < 2000; ++step) {
+        const int choice = int(random.bounded(3u));
+        if (choice == 0 || reference.empty()) {
+            const bool atEnd = reference.empty() || random.bounded(4u) == 0;
+            const RecordId before = atEnd ? RecordStore::kNoRecord
+                                          : reference[random.bounded(quint32(reference.size()))];
+            const std::size_t expected = atEnd ? reference.size() : placeOf(before);
+            const Change change = store.insert(
+                values(QStringLiteral("neu%1").arg(step), QStringLiteral("н")), before);
+            QCOMPARE(change.filePosition, expected);
+            reference.insert(reference.begin() + std::ptrdiff_t(expected), change.id);
+        } else if (choice == 1) {
+            const RecordId id = reference[random.bounded(quint32(reference.size()))];
+            const std::size_t expected = placeOf(id);
+            QCOMPARE(store.remove(id).filePosition, expected);
+            reference.erase(reference.begin() + std::ptrdiff_t(expected));
+            removed.emplace_back(id, expected);
+        } else if (!removed.empty()) {
+            const auto [id, place] = removed.back();
+            removed.pop_back();
+            const std::size_t at = std::min(place, reference.size());
+            QCOMPARE(store.restore(id, at).filePosition, at);
+            reference.insert(reference.begin() + std::ptrdiff_t(at), id);
+        }
+        QVERIFY2(store.fileOrder() == reference, qPrintable(QString::number(step)));
+    }
 }
 
 QTEST_GUILESS_MAIN(RecordStoreTest)
