@@ -3,8 +3,7 @@
 // point at it, so the readers end in a table or one sorvane::Error at a cost bounded by what
 // the files hold and the table gives, never by how often the articles are pointed at.
 
-#include "dataset/forms/FormRegistry.h"
-#include "system/Error.h"
+#include "ViewerFormInput.h"
 
 #include <QtEndian>
 #include <cstddef>
@@ -73,25 +72,6 @@ QByteArray base64Number(quint32 n)
     return out;
 }
 
-void read(QStringView formName, const QByteArray &main, const QByteArray &index,
-          const QByteArray &articles, bool compressed)
-{
-    const sorvane::forms::FileForm &form = sorvane::forms::FormRegistry::byName(formName);
-    const auto siblings = [&](const QString &suffix, bool required) {
-        if (suffix == u".idx")
-            return index;
-        if (suffix == (compressed ? u".dict.dz" : u".dict"))
-            return articles;
-        if (required)
-            throw sorvane::Error(QStringLiteral("Cannot open file"));
-        return QByteArray();
-    };
-    try {
-        form.read(main, siblings);
-    } catch (const sorvane::Error &) {
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -116,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                      "\nsametypesequence=" + shape.sequence + '\n';
     if (shape.offsets64)
         ifo += "idxoffsetbits=64\n";
-    read(u"stardict", ifo, idx, shape.articles, shape.compressed);
-    read(u"dictd", dictdIndex, QByteArray(), shape.articles, shape.compressed);
+    sorvane::fuzz::readViewerForm(u"stardict", ifo, idx, shape.articles, shape.compressed);
+    sorvane::fuzz::readViewerForm(u"dictd", dictdIndex, QByteArray(), shape.articles,
+                                  shape.compressed);
     return 0;
 }

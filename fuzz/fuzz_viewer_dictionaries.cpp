@@ -1,7 +1,6 @@
 // Any files given to the StarDict and dictd readers end in a table or one sorvane::Error.
 
-#include "dataset/forms/FormRegistry.h"
-#include "system/Error.h"
+#include "ViewerFormInput.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,25 +20,6 @@ QByteArray takePart(QByteArray &rest)
     return part;
 }
 
-void readAs(QStringView formName, const QByteArray &main, const QByteArray &index,
-            const QByteArray &articles, bool compressed)
-{
-    const sorvane::forms::FileForm &form = sorvane::forms::FormRegistry::byName(formName);
-    const auto siblings = [&](const QString &suffix, bool required) {
-        if (suffix == u".idx")
-            return index;
-        if (suffix == (compressed ? u".dict.dz" : u".dict"))
-            return articles;
-        if (required)
-            throw sorvane::Error(QStringLiteral("Cannot open file"));
-        return QByteArray();
-    };
-    try {
-        form.read(main, siblings);
-    } catch (const sorvane::Error &) {
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -50,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QByteArray rest(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QByteArray main = takePart(rest);
     const QByteArray index = takePart(rest);
-    readAs(u"stardict", QByteArray("StarDict's dict ifo file\n") + main, index, rest, compressed);
-    readAs(u"dictd", main, QByteArray(), rest, compressed);
+    sorvane::fuzz::readViewerForm(u"stardict", QByteArray("StarDict's dict ifo file\n") + main,
+                                  index, rest, compressed);
+    sorvane::fuzz::readViewerForm(u"dictd", main, QByteArray(), rest, compressed);
     return 0;
 }
