@@ -136,6 +136,27 @@ private:
     QProcess m_process;
 };
 
+/// The folders of a kill test in a temporary directory: the dictionary's own, the recovery
+/// copies', and the state directory a journal may go to, set for the test's lifetime.
+struct KillFolders {
+    explicit KillFolders(const QString &name)
+        : folder(dir.filePath("dict")), recovery(dir.filePath("recovery")),
+          path(QDir(folder).filePath(name))
+    {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
+    }
+    ~KillFolders() { qunsetenv("XDG_STATE_HOME"); }
+    KillFolders(const KillFolders &) = delete;
+    KillFolders &operator=(const KillFolders &) = delete;
+
+    bool made() const { return QDir().mkpath(folder) && QDir().mkpath(recovery); }
+
+    QTemporaryDir dir;
+    const QString folder;
+    const QString recovery;
+    const QString path;
+};
+
 } // namespace
 
 class WriteBackKillTest : public QObject {
@@ -166,13 +187,11 @@ void WriteBackKillTest::interruptionLeavesOldNewOrCopy()
     QFETCH(QString, name);
     QFETCH(bool, inPlace);
     QFETCH(bool, atStart);
-    QTemporaryDir dir;
-    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
-    const auto unset = qScopeGuard([] { qunsetenv("XDG_STATE_HOME"); });
-    const QString folder = dir.filePath("dict");
-    const QString recovery = dir.filePath("recovery");
-    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(recovery));
-    const QString path = QDir(folder).filePath(name);
+    const KillFolders folders(name);
+    QVERIFY(folders.made());
+    const QString &folder = folders.folder;
+    const QString &recovery = folders.recovery;
+    const QString &path = folders.path;
     const QByteArray old = oldDictionary(formForFileName(name));
     putFile(path, old);
     // A directory without write permission takes no new file, whoever runs the test.
@@ -287,13 +306,11 @@ void WriteBackKillTest::twoWriteBacksAtOnceKeepAConflictCopy_data()
 void WriteBackKillTest::twoWriteBacksAtOnceKeepAConflictCopy()
 {
     QFETCH(QString, name);
-    QTemporaryDir dir;
-    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
-    const auto unset = qScopeGuard([] { qunsetenv("XDG_STATE_HOME"); });
-    const QString folder = dir.filePath("dict");
-    const QString recovery = dir.filePath("recovery");
-    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(recovery));
-    const QString path = QDir(folder).filePath(name);
+    const KillFolders folders(name);
+    QVERIFY(folders.made());
+    const QString &folder = folders.folder;
+    const QString &recovery = folders.recovery;
+    const QString &path = folders.path;
     const QByteArray old = oldDictionary(formForFileName(name));
     for (int round = 0; round < 5; ++round) {
         putFile(path, old);
