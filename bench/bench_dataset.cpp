@@ -276,9 +276,9 @@ int main(int argc, char **argv)
     BenchTable table;
     QTemporaryDir folder;
     // Memory first, while this process is still small: the children inherit nothing big.
-    for (int n : {100000, 1000000})
+    for (int n : {benchRecords(100000), benchRecords(1000000)})
         benchMemory(n, folder.path(), table);
-    for (const Sizes &size : {Sizes{100000, 5}, Sizes{1000000, 3}})
+    for (const Sizes &size : {Sizes{benchRecords(100000), 5}, Sizes{benchRecords(1000000), 3}})
         benchSize(size, folder.path(), table);
     table.print();
     return 0;

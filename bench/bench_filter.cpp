@@ -124,7 +124,7 @@ int main(int argc, char **argv)
 {
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     BenchTable bench;
-    for (const int records : {100000, 1000000}) {
+    for (const int records : {benchRecords(100000), benchRecords(1000000)}) {
         const DictionaryGenerator generator{std::uint32_t(records)};
         const TableData table = tableWithNumbers(generator);
         SqliteDictionary db;

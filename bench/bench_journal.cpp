@@ -19,8 +19,8 @@ using namespace sorvane::bench;
 
 namespace {
 
-constexpr int kRecords = 1000000;
-constexpr int kJournalled = 10000;
+const int kRecords = benchRecords(1000000);
+const int kJournalled = benchRecords(10000);
 
 void openDictionary(ClientDataSet &set)
 {
@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("words.db"));
-    const TableData table = DictionaryGenerator{kRecords}.table();
+    const TableData table = DictionaryGenerator{std::uint32_t(kRecords)}.table();
     AtomicFile::write(path, packet::writePacket(table, packet::PacketForm::Binary));
 
     double withoutJournal = 0;
@@ -127,14 +127,18 @@ int main(int argc, char *argv[])
     const double plainOpen = openMs(false);
     const double replayOpen = openMs(true);
 
-    std::printf("%-58s %10s %10s\n", "operation (1M records, median)", "ms", "budget");
+    const QByteArray heading =
+        QStringLiteral("operation (%1 records, median)").arg(kRecords).toUtf8();
+    std::printf("%-58s %10s %10s\n", heading.constData(), "ms", "budget");
     std::printf("%-58s %10.3f %10s\n", "edit posted with a move to the next record, no journal",
                 withoutJournal, "");
     std::printf("%-58s %10.3f %10s\n", "the same, journalled and synced", withJournal, "");
     std::printf("%-58s %10.3f %10s\n", "  cost of the journal per post",
                 withJournal - withoutJournal, "2");
     std::printf("%-58s %10.1f %10s\n", "open, no journal", plainOpen, "");
-    std::printf("%-58s %10.1f %10s\n", "open replaying 10,000 journalled changes", replayOpen, "");
+    const QByteArray replayRow =
+        QStringLiteral("open replaying %1 journalled changes").arg(kJournalled).toUtf8();
+    std::printf("%-58s %10.1f %10s\n", replayRow.constData(), replayOpen, "");
     std::printf("%-58s %10.1f %10s\n", "  cost of the replay", replayOpen - plainOpen, "1000");
     return 0;
 }

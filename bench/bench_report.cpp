@@ -42,7 +42,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     BenchTable table;
-    for (const auto &[records, runs] : {std::pair{100000, 5}, std::pair{1000000, 3}}) {
+    for (const auto &[records, runs] :
+         {std::pair{benchRecords(100000), 5}, std::pair{benchRecords(1000000), 3}}) {
         const DictionaryGenerator generator{std::uint32_t(records)};
         SqliteDictionary db;
         db.insert(generator);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
 #include <sys/wait.h>
@@ -22,6 +23,12 @@ double medianMs(int runs, const std::function<void()> &action, const std::functi
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+int benchRecords(int records)
+{
+    static const bool small = qEnvironmentVariableIsSet("SORVANE_BENCH_SMALL");
+    return small ? std::max(records / 100, 1000) : records;
 }
 
 void BenchTable::add(const QString &operation, int size, double ours, double sqlite, double target,

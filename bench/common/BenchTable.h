@@ -37,6 +37,11 @@ private:
     std::vector<Row> m_rows;
 };
 
+/// The number of records a row is measured at: `records`, or a hundredth of it (at least
+/// 1,000) when SORVANE_BENCH_SMALL is set. CI runs the engine's benches that way under
+/// ThreadSanitizer, for their parallel paths rather than their times.
+int benchRecords(int records);
+
 /// Peak resident memory, in megabytes, that an action adds to a fresh process: it runs in
 /// a child forked for it, so nothing of the caller's memory counts.
 double peakMemoryMb(const std::function<void()> &action);
