@@ -139,7 +139,7 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
         });
         table.add(
             QStringLiteral("  (indD from QCollator sort keys, rejected)"), n, keys, createIndex,
-            0.7,
+            BenchTable::kNoTarget,
             QStringLiteral("ours: sort by locale sort keys; SQLite: CREATE UNIQUE INDEX on Deu"));
     }
     {

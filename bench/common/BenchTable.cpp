@@ -51,9 +51,12 @@ void BenchTable::print() const
         const Row &r = m_rows[i];
         const char *unit = r.memory ? "MB" : "ms";
         const double ratio = r.sqlite > 0 ? r.ours / r.sqlite : 0;
-        std::printf("%-44s %9d %9.2f %s %9.2f %s %7.3f %7.2f %s\n", qPrintable(r.operation), r.size,
-                    r.ours, unit, r.sqlite, unit, ratio, r.target,
-                    ratio <= r.target ? "" : "MISSED");
+        std::printf("%-44s %9d %9.2f %s %9.2f %s %7.3f ", qPrintable(r.operation), r.size, r.ours,
+                    unit, r.sqlite, unit, ratio);
+        if (r.target == kNoTarget)
+            std::printf("%7s\n", "-");
+        else
+            std::printf("%7.2f %s\n", r.target, ratio <= r.target ? "" : "MISSED");
         // A note is printed once per operation, under its first size.
         const bool first =
             std::none_of(m_rows.begin(), m_rows.begin() + std::ptrdiff_t(i),

@@ -15,6 +15,10 @@ double medianMs(int runs, const std::function<void()> &action,
 /// counterpart's (SQLite's, unless the note names another), their ratio and the target ratio.
 class BenchTable {
 public:
+    /// The target of a row kept for comparison only, such as an approach measured and
+    /// rejected: it prints no target and is never missed.
+    static constexpr double kNoTarget = -1;
+
     /// note says what each side does, printed under the row: a ratio means something only
     /// when both sides do the same work.
     void add(const QString &operation, int size, double ours, double sqlite, double target,
