@@ -87,9 +87,8 @@ void XmlSlicesTest::slicesReadAsOneParser_data()
     add("a byte-order mark and a four-byte character in a value",
         "<ROW Deu=\"\xEF\xBB\xBFx\xF0\x9F\x98\x80\"/>", true);
     add("names that are not plain", "<ROW W\xC3\xB6rt=\"a\" Rus=\"b\"/>", true,
-        "<FIELD attrname=\"W\xC3\xB6rt\" fieldtype=\"string\"/>"
-        "<FIELD attrname=\"Rus\" fieldtype=\"string\"/><FIELD attrname=\"Deu\" "
-        "fieldtype=\"string\"/>");
+        kFields + "<FIELD attrname=\"W\xC3\xB6rt\" fieldtype=\"string\"/>");
+    add("text between rows after blanks", "<ROW Deu=\"a\"/>\n  x", false);
 
     add("an attribute given twice", "<ROW Deu=\"a\" Deu=\"b\"/>", false);
     add("an undeclared entity", "<ROW Deu=\"&nbsp;\"/>", false);

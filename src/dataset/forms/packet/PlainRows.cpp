@@ -8,13 +8,14 @@ namespace sorvane::packet {
 
 namespace {
 
-// Every kind of node is kept, so that a comment, an instruction, a CDATA section or a
-// document type among the rows is seen and left to the full reader; blanks between rows are
-// dropped. Values are taken as they stand: one that expat would change (a reference, a
-// blank it normalises) is not plain.
+// Every kind of node is kept, so that a comment, an instruction, a CDATA section, a document
+// type or text among the rows is seen and left to the full reader; the slice is a fragment,
+// or text outside of an element would be dropped unseen. Blanks between rows are dropped.
+// Values are taken as they stand: one that expat would change (a reference, a blank it
+// normalises) is not plain.
 constexpr unsigned kParseOptions = pugi::parse_minimal | pugi::parse_comments | pugi::parse_pi |
                                    pugi::parse_cdata | pugi::parse_declaration |
-                                   pugi::parse_doctype;
+                                   pugi::parse_doctype | pugi::parse_fragment;
 
 // The bytes that may make a value not plain: control characters, which XML refuses or
 // normalises, "<", "&", and 0xEF, which starts U+FFFE and U+FFFF.
