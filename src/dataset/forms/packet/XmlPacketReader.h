@@ -29,7 +29,7 @@ public:
     struct Pieces {
         qint64 size = qint64(1) << 16;
         qint64 leastToSplit = qint64(1) << 20;
-        qint64 slice = qint64(1) << 18;
+        qint64 slice = qint64(1) << 17;
     };
 
     /// Throws DamagedPacketError for anything but a whole, well-formed packet, and the
