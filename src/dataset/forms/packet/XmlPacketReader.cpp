@@ -268,7 +268,7 @@ public:
     qint64 fed() const { return m_fed; }
     PacketRows &rows() { return m_rows; }
 
-    // Whether all that was fed ends between two rows: where a second parser may take over.
+    // Whether all that was fed ends between two rows: where the next slice may start.
     // expat reports the blanks before the next row as text, so they count as reported.
     bool betweenRows() const { return m_place == Place::RowData && m_eventEnd == m_fed; }
 
