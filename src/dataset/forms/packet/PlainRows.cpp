@@ -76,6 +76,10 @@ std::optional<PacketRows> PlainRows::read(QByteArray &slice, const PacketRows &s
     if (!parsed)
         return std::nullopt;
     PacketRows rows = sameFields.sameFields();
+    // Room for the most the slice can hold, so that no arena is copied as it grows: a row
+    // takes at least "<ROW/>", and a value no fewer bytes than characters. Room not used is
+    // never touched.
+    rows.reserve(RecordId(slice.size() / 6), std::size_t(slice.size()));
     std::vector<RecordId> setBy(std::size_t(rows.fields().size()), 0);
     for (const pugi::xml_node &node : document.children()) {
         if (!readRow(node, rows, setBy))
