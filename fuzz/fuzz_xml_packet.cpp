@@ -1,7 +1,8 @@
 // Any bytes given to the XML packet reader end in a table or one sorvane::Error, and the
 // same table, or an error too, whether the document is read in large pieces by one parser or
-// in small pieces by two, each taking half. (expat may name a fault of the markup otherwise
-// when it gets the bytes in other pieces, so the texts are not compared.)
+// in small pieces and small slices of rows over the cores, most slices by the quick reader.
+// (expat may name a fault of the markup otherwise when it gets the bytes in other pieces, so
+// the texts are not compared.)
 
 #include "dataset/forms/packet/DataPacket.h"
 #include "dataset/forms/packet/XmlPacket.h"
@@ -41,10 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             sorvane::packet::writePacket(table, sorvane::packet::PacketForm::Xml));
     } catch (const sorvane::Error &) {
     }
-    // The first byte chooses the piece size; every document is split where it can be.
+    // The first byte chooses the piece size, the second the slice size; every document is
+    // split where it can be.
     const sorvane::MemoryBytes source(bytes);
     const qint64 piece = size > 0 ? 1 + data[0] % 32 : 1;
-    if (outcomeOf(source, {}) != outcomeOf(source, {piece, 0}))
+    const qint64 slice = size > 1 ? 1 + data[1] % 64 : 1;
+    if (outcomeOf(source, {}) != outcomeOf(source, {piece, 0, slice}))
         std::abort();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <optional>
 #include <thread>
@@ -29,6 +30,11 @@ std::optional<unsigned> forcedParts()
     return forced;
 }
 
+unsigned processorParts()
+{
+    return std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostParts);
+}
+
 } // namespace
 
 unsigned ParallelWork::parts(std::size_t count)
@@ -36,8 +42,7 @@ unsigned ParallelWork::parts(std::size_t count)
     if (const std::optional<unsigned> forced = forcedParts())
         return *forced;
     const std::size_t fit = count / kLeastPart;
-    const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
-    return unsigned(std::clamp<std::size_t>(fit, 1, std::min(processors, kMostParts)));
+    return unsigned(std::clamp<std::size_t>(fit, 1, processorParts()));
 }
 
 void ParallelWork::run(unsigned parts, const std::function<void(unsigned)> &part)
@@ -70,6 +75,31 @@ void ParallelWork::overRange(std::size_t count,
 {
     const std::vector<std::size_t> bounds = ranges(count, parts(count), grain);
     run(unsigned(bounds.size() - 1), [&](unsigned part) { work(bounds[part], bounds[part + 1]); });
+}
+
+void ParallelWork::inTurn(std::size_t items, const std::function<bool(std::size_t)> &work)
+{
+    const unsigned parts =
+        unsigned(std::min<std::size_t>(forcedParts().value_or(processorParts()), items));
+    std::atomic<std::size_t> next{0};
+    // Set once an item asks to stop or fails, so that no part takes another.
+    std::atomic<bool> stopped{false};
+    run(std::max(parts, 1u), [&](unsigned) {
+        while (!stopped.load(std::memory_order_acquire)) {
+            const std::size_t item = next.fetch_add(1, std::memory_order_relaxed);
+            if (item >= items)
+                return;
+            bool goOn = false;
+            try {
+                goOn = work(item);
+            } catch (...) {
+                stopped.store(true, std::memory_order_release);
+                throw;
+            }
+            if (!goOn)
+                stopped.store(true, std::memory_order_release);
+        }
+    });
 }
 
 } // namespace sorvane

@@ -29,6 +29,11 @@ public:
     static void overRange(std::size_t count,
                           const std::function<void(std::size_t begin, std::size_t end)> &work,
                           std::size_t grain = 1);
+    /// Runs work(0) … work(items − 1) over one part per processor (or the forced count, at
+    /// most one per item), each part taking the next item not yet taken, so items are started
+    /// in order. Once an item's work returns false or throws, no later item is started; the items
+    /// already started finish. Returns when all started items are done, passing on a failure.
+    static void inTurn(std::size_t items, const std::function<bool(std::size_t item)> &work);
 };
 
 } // namespace sorvane

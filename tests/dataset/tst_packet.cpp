@@ -393,7 +393,7 @@ QByteArray handPacket(const QByteArray &fields, const QByteArray &rows)
 const QByteArray kTwoFields("<FIELD attrname=\"Deu\" fieldtype=\"string\" WIDTH=\"20\"/>"
                             "<FIELD attrname=\"Rus\" fieldtype=\"string\" WIDTH=\"20\"/>");
 
-// Rows enough that two parsers take half each, middle after the first half, last at the end.
+// Rows enough to be read in slices over the cores, middle after the first half, last at the end.
 constexpr int kRows = 40000; // about 1.5 MB
 QByteArray largeRows(const QByteArray &middle, const QByteArray &last)
 {
@@ -560,8 +560,8 @@ void PacketTest::xmlManyRowsOfUnevenLength()
 
 void PacketTest::xmlLargePacket_data()
 {
-    // Large enough that two parsers take half each; what either half holds, and where a
-    // comment hides the half-way row, must read as a single parser reads it.
+    // Large enough to be read in slices; what any slice holds, and where a comment hides a
+    // slice's first row, must read as a single parser reads it.
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("lastRus");

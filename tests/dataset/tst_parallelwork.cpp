@@ -15,6 +15,9 @@ private slots:
     void overRangeVisitsEveryIndexOnce_data();
     void overRangeVisitsEveryIndexOnce();
     void runPassesOnAPartsFailure();
+    void inTurnStartsItemsInOrder_data();
+    void inTurnStartsItemsInOrder();
+    void inTurnPassesOnAnItemsFailure();
 };
 
 void ParallelWorkTest::rangesCoverEveryIndexOnce_data()
@@ -96,6 +99,52 @@ void ParallelWorkTest::runPassesOnAPartsFailure()
                                      throw std::runtime_error("part 2");
                              }));
     QCOMPARE(ran.load(), 4);
+}
+
+void ParallelWorkTest::inTurnStartsItemsInOrder_data()
+{
+    QTest::addColumn<qulonglong>("items");
+    QTest::addColumn<qlonglong>("stopAt"); // the item whose work returns false; -1 for none
+    QTest::newRow("no items") << 0ull << -1ll;
+    QTest::newRow("one item") << 1ull << -1ll;
+    QTest::newRow("fewer items than processors") << 3ull << -1ll;
+    QTest::newRow("many items") << 1000ull << -1ll;
+    QTest::newRow("the first stops") << 1000ull << 0ll;
+    QTest::newRow("one in the middle stops") << 1000ull << 500ll;
+    QTest::newRow("the last stops") << 1000ull << 999ll;
+}
+
+// The XML reader appends its slices in order and drops those after a damaged one: every item
+// before the one that stops runs once, and those started form an unbroken run from item 0.
+void ParallelWorkTest::inTurnStartsItemsInOrder()
+{
+    QFETCH(qulonglong, items);
+    QFETCH(qlonglong, stopAt);
+    std::vector<std::atomic<int>> runs(items);
+    ParallelWork::inTurn(items, [&](std::size_t item) {
+        ++runs[item];
+        return qlonglong(item) != stopAt;
+    });
+    const std::size_t mustRun = stopAt < 0 ? items : std::size_t(stopAt) + 1;
+    std::size_t started = 0;
+    while (started < items && runs[started] == 1)
+        ++started;
+    QVERIFY2(started >= mustRun, qPrintable(QString::number(started)));
+    for (std::size_t i = started; i < items; ++i)
+        QVERIFY2(runs[i] == 0, qPrintable(QString::number(i)));
+}
+
+void ParallelWorkTest::inTurnPassesOnAnItemsFailure()
+{
+    std::atomic<int> ran{0};
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             ParallelWork::inTurn(100, [&](std::size_t item) -> bool {
+                                 ++ran;
+                                 if (item == 10)
+                                     throw std::runtime_error("item 10");
+                                 return true;
+                             }));
+    QVERIFY(ran.load() >= 11);
 }
 
 QTEST_GUILESS_MAIN(ParallelWorkTest)

@@ -1,22 +1,24 @@
 #include "dataset/forms/packet/XmlPacketReader.h"
 
+#include "dataset/ParallelWork.h"
 #include "dataset/forms/packet/DamagedPacketError.h"
+#include "dataset/forms/packet/PacketRows.h"
+#include "dataset/forms/packet/PlainRows.h"
 #include "dataset/forms/packet/Utf8Text.h"
 #include "dataset/forms/packet/ValueText.h"
 #include "system/MemoryBytes.h"
 #include "system/Windows1251.h"
 
-#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <exception>
 #include <expat.h>
-#include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace sorvane::packet {
 
@@ -186,8 +188,6 @@ enum class Place {
 // After this many rows the reader knows how large the values are and reserves the
 // table's room for the rest of the document at once.
 constexpr RecordId kSampleRows = 4096;
-// The rows of one block of a continuation's table.
-constexpr RecordId kTailBlockRows = 1 << 16;
 
 // How a parser takes the document's bytes.
 enum class Encoding {
@@ -209,7 +209,7 @@ struct NotUtf8 {
     int line;
 };
 
-/// One expat parser over a document, or over the rows of its second half. expat calls back
+/// One expat parser over a document, or over a slice of its rows. expat calls back
 /// element by element; each handler below serves one rule of the packet's grammar. Nothing
 /// may be thrown through expat's C code, so a handler's exception is kept, the parser
 /// stopped, and the exception thrown again once expat has returned.
@@ -224,19 +224,15 @@ public:
     }
 
     // A parser of the rows from offset start on, of a document whose head another parser
-    // reads: it starts inside ROWDATA with the fields the head defines, and stops early
-    // once abandoned is set. Its lines count from the one where start is.
+    // reads: it starts inside ROWDATA with the fields the head defines. Its lines count from
+    // the one where start is.
     PacketParser(const ByteSource &document, Encoding encoding, qint64 piece, qint64 start,
-                 const FieldDefs &fields, const std::atomic<bool> &abandoned)
+                 const PacketRows &sameFields)
         : m_parser(create(encoding)), m_document(document), m_piece(piece),
           m_checkUtf8(encoding == Encoding::Utf8), m_start(start), m_fed(start),
-          m_continuation(true), m_abandoned(&abandoned)
+          m_continuation(true), m_rows(sameFields.sameFields())
     {
         setUp(encoding);
-        m_fields = fields;
-        for (const FieldDef &def : fields)
-            m_fieldNames.append(def.name.toUtf8());
-        endFields();
         // The elements around the rows are those of the head's document.
         static constexpr char kOpening[] = "<DATAPACKET><ROWDATA>";
         m_streamShift = start - qint64(sizeof kOpening - 1);
@@ -263,23 +259,16 @@ public:
             m_fed += n;
             parsed(n > 0 ? XML_ParseBuffer(m_parser.get(), int(n), lastPiece)
                          : XML_Parse(m_parser.get(), nullptr, 0, lastPiece));
-        } while (m_fed < end && !(untilFields && knowsFields()) &&
-                 !(m_abandoned && m_abandoned->load(std::memory_order_relaxed)));
+        } while (m_fed < end && !(untilFields && knowsFields()));
     }
 
     void finish() { feed(m_document.size(), true); }
     bool knowsFields() const { return m_place >= Place::AfterFields; }
-    const FieldDefs &fields() const { return m_fields; }
-    TableData takeTable() { return std::move(m_table); }
-    // The rows a continuation read, in blocks: the head appends them one block at a time and
-    // frees each, so the copy of the tail does not hold all of it twice.
-    std::vector<TableData> takeBlocks()
-    {
-        m_tailBlocks.push_back(std::move(m_table));
-        return std::move(m_tailBlocks);
-    }
+    // How far the document has been parsed.
+    qint64 fed() const { return m_fed; }
+    PacketRows &rows() { return m_rows; }
 
-    // Whether all that was fed ends between two rows: where a second parser may take over.
+    // Whether all that was fed ends between two rows: where the next slice may start.
     // expat reports the blanks before the next row as text, so they count as reported.
     bool betweenRows() const { return m_place == Place::RowData && m_eventEnd == m_fed; }
 
@@ -542,84 +531,32 @@ private:
     {
         if (m_fields.isEmpty())
             fail(QStringLiteral("it defines no fields"));
-        m_table = TableData(m_fields);
+        m_rows = PacketRows(m_fields, m_fieldNames);
         m_foldedNames.clear();
-        for (int f = 0; f < m_fieldNames.size(); ++f)
-            m_fieldByName.insert(m_fieldNames[f], f);
-        m_sampleUnits.assign(std::size_t(m_fields.size()), 0);
     }
 
     // row := <ROW { fieldname="value" } />
+    // expat refuses an attribute given twice, and names are told apart by exact spelling, so
+    // no field is set twice.
     void row(const char **attributes)
     {
-        if (m_continuation && m_table.idCount() == kTailBlockRows)
-            startBlock();
-        const RecordId id = m_table.appendRecord();
+        const RecordId id = m_rows.append();
         if (id == 0)
             m_rowsStart = m_streamShift + qint64(XML_GetCurrentByteIndex(m_parser.get()));
         else if (id == kSampleRows && !m_continuation)
             reserveFromSample();
         for (int a = 0; attributes[2 * a]; ++a) {
-            const int f = fieldOf(attributes[2 * a], a);
-            store(id, f, attributes[2 * a + 1]);
+            const char *name = attributes[2 * a];
+            const int f = m_rows.fieldOf(name, a);
+            if (f < 0)
+                fail(QStringLiteral("a row holds the undeclared field \"%1\"")
+                         .arg(QString::fromUtf8(name)));
+            const char *value = attributes[2 * a + 1];
+            const QByteArrayView utf8(value, qsizetype(std::strlen(value)));
+            if (!m_rows.store(id, f, utf8))
+                fail(QStringLiteral("field \"%1\" holds a bad value \"%2\"")
+                         .arg(m_rows.fields()[f].name, QString::fromUtf8(utf8)));
         }
-    }
-
-    // A continuation's next block, with room for as many characters as the first rows of the
-    // last one promise, so that its arenas are not copied as they grow.
-    void startBlock()
-    {
-        m_tailBlocks.push_back(std::move(m_table));
-        m_table = TableData(m_fields);
-        const std::size_t mostUnits = *std::max_element(m_sampleUnits.begin(), m_sampleUnits.end());
-        m_table.reserve(kTailBlockRows, mostUnits * (kTailBlockRows / kSampleRows) * 5 / 4);
-        std::fill(m_sampleUnits.begin(), m_sampleUnits.end(), 0);
-    }
-
-    // Field names are short: comparing them in place costs less than a call.
-    static bool sameName(const QByteArray &known, const char *name)
-    {
-        const char *k = known.constData();
-        while (*k && *k == *name) {
-            ++k;
-            ++name;
-        }
-        return *k == *name;
-    }
-
-    // Attributes come in the fields' order unless some are null; the hash finds the rest.
-    // expat refuses an attribute given twice, and names are told apart by exact spelling, so
-    // no field is set twice.
-    int fieldOf(const char *name, int position)
-    {
-        if (position < m_fieldNames.size() && sameName(m_fieldNames[position], name))
-            return position;
-        const auto found =
-            m_fieldByName.constFind(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
-        if (found == m_fieldByName.cend())
-            fail(QStringLiteral("a row holds the undeclared field \"%1\"")
-                     .arg(QString::fromUtf8(name)));
-        return *found;
-    }
-
-    void store(RecordId id, int f, const char *value)
-    {
-        const QByteArrayView utf8(value, qsizetype(std::strlen(value)));
-        if (m_fields[f].type == FieldType::String) {
-            // No more UTF-16 units than UTF-8 bytes. expat hands over valid UTF-8 only, so
-            // decoding cannot fail here.
-            m_table.writeText(id, f, std::size_t(utf8.size()), [&](char16_t *out) {
-                return std::size_t(std::max<qsizetype>(0, Utf8Text::decode(utf8, out)));
-            });
-            if (id < kSampleRows)
-                m_sampleUnits[std::size_t(f)] += std::size_t(m_table.text(id, f).size());
-            return;
-        }
-        const QString text = QString::fromUtf8(utf8);
-        const QVariant parsed = ValueText::parse(text, m_fields[f].type);
-        if (parsed.isNull() || !m_table.setValue(id, f, parsed))
-            fail(QStringLiteral("field \"%1\" holds a bad value \"%2\"")
-                     .arg(m_fields[f].name, text));
     }
 
     // The first rows tell how many rows and characters the rest of the document holds; the
@@ -637,11 +574,10 @@ private:
         // Room not used is never touched, so it costs address space only; too little would
         // copy the arenas when they grow.
         const double scale = left / sampleBytes * 1.25;
-        const std::size_t mostUnits = *std::max_element(m_sampleUnits.begin(), m_sampleUnits.end());
         // Never more than the document's bytes can hold: a row takes at least "<ROW/>".
         const double rows = std::min(double(kSampleRows) * scale, left / 6);
-        const double units = std::min(double(mostUnits) * scale, left);
-        m_table.reserve(RecordId(rows), std::size_t(units));
+        const double units = std::min(double(m_rows.mostUnits()) * scale, left);
+        m_rows.reserve(RecordId(rows), std::size_t(units));
     }
 
     Place expected(const char *name, const char *wanted, Place next)
@@ -692,7 +628,6 @@ private:
     qint64 m_start = 0; // where this parser's part of the document begins
     qint64 m_fed = 0;   // how far the document has been given to expat
     bool m_continuation = false;
-    const std::atomic<bool> *m_abandoned = nullptr;
     qint64 m_streamShift = 0; // document offset minus expat's offset
     qint64 m_eventEnd = 0;
     std::exception_ptr m_failure;
@@ -701,83 +636,209 @@ private:
     FieldDefs m_fields;
     QVector<QByteArray> m_fieldNames; // as UTF-8, the attribute names of a row
     QSet<QString> m_foldedNames;
-    QHash<QByteArray, int> m_fieldByName;
-    TableData m_table;
-    std::vector<TableData> m_tailBlocks;
+    PacketRows m_rows;
     qint64 m_rowsStart = 0;
-    std::vector<std::size_t> m_sampleUnits; // per field, the units of the first rows
 };
 
-// The half-way point of a large document where a second parser may take over: the start of
-// a row after the middle; -1 when it is not worth a second thread.
-qint64 splitPoint(const ByteSource &source, const Pieces &pieces)
+// Whether a row starts at i: "<ROW" and a blank, "/" or ">".
+bool startsRow(const QByteArray &bytes, qsizetype i)
 {
-    if (source.size() < pieces.leastForTwoParsers)
-        return -1;
-    // The pieces overlap, so that a "<ROW" and the byte after it are whole in one of them.
-    for (qint64 at = source.size() / 2; at < source.size(); at += pieces.size) {
-        const QByteArray piece = source.bytesAt(at, pieces.size + 4);
-        for (qsizetype i = piece.indexOf("<ROW"); i >= 0; i = piece.indexOf("<ROW", i + 1)) {
-            const qsizetype next = i + 4;
-            if (next < piece.size() &&
-                (isBlank(piece[next]) || piece[next] == '/' || piece[next] == '>'))
+    const qsizetype next = i + 4;
+    return next < bytes.size() &&
+           (isBlank(bytes[next]) || bytes[next] == '/' || bytes[next] == '>');
+}
+
+// The start of the first row at or after offset from; -1 when there is none. It may lie in a
+// value or a comment: the readers of the slices find that out.
+qint64 nextRowStart(const ByteSource &source, qint64 from, qint64 piece)
+{
+    // The pieces reach four bytes further, so that a "<ROW" and the byte after it are whole
+    // in one of them.
+    for (qint64 at = from; at < source.size(); at += piece) {
+        const QByteArray bytes = source.bytesAt(at, piece + 4);
+        for (qsizetype i = bytes.indexOf("<ROW"); i >= 0 && i < piece;
+             i = bytes.indexOf("<ROW", i + 1)) {
+            if (startsRow(bytes, i))
                 return at + i;
         }
     }
     return -1;
 }
 
-// A document read by one parser, or a large one by two at once: the head up to a row after
-// the middle, the tail from there on, each into its own table. The tail's rows are used only
-// when the head ends exactly between two rows there; otherwise (a comment, say) the head
-// reads on alone.
-TableData readRows(const ByteSource &source, Encoding encoding, const Pieces &pieces)
+// The start of the last row at or after offset from, looked for from the document's end;
+// -1 when there is none.
+qint64 lastRowStart(const ByteSource &source, qint64 from, qint64 piece)
 {
-    PacketParser head(source, encoding, pieces.size);
-    const qint64 split = encoding == Encoding::FromDocument ? -1 : splitPoint(source, pieces);
-    if (split >= 0)
-        head.feed(split, false, true);
-    if (split < 0 || !head.knowsFields()) {
-        head.finish();
-        return head.takeTable();
+    for (qint64 end = source.size(); end > from;) {
+        const qint64 at = std::max(from, end - piece);
+        const QByteArray bytes = source.bytesAt(at, end - at + 4);
+        for (qsizetype i = bytes.lastIndexOf("<ROW", end - at - 1); i >= 0;
+             i = i > 0 ? bytes.lastIndexOf("<ROW", i - 1) : -1) {
+            if (startsRow(bytes, i))
+                return at + i;
+        }
+        end = at;
     }
-    std::atomic<bool> abandoned{false};
-    // The future waits for the tail in its destructor, also when the head throws; the tail
-    // stops early then.
-    std::future<std::vector<TableData>> tail =
-        std::async(std::launch::async, [&source, encoding, piece = pieces.size, split, &abandoned,
-                                        fields = head.fields()] {
-            PacketParser parser(source, encoding, piece, split, fields, abandoned);
-            parser.finish();
-            return parser.takeBlocks();
-        });
-    struct Abandon {
-        std::atomic<bool> &flag;
-        ~Abandon() { flag = true; }
-    } abandonOnExit{abandoned};
-    head.feed(split, false);
-    if (!head.betweenRows()) {
-        abandoned = true;
-        tail.wait();
-        head.finish();
-        return head.takeTable();
+    return -1;
+}
+
+// A slice of the rows, and what reading it came to.
+struct Slice {
+    qint64 start;
+    qint64 end; // for the last slice, the document's end
+    PacketRows rows;
+    std::exception_ptr failure;
+    bool endsBetweenRows = true;
+    bool read = false;
+};
+
+// The slices of the rows from offset from on, each starting at a row, the next one at least
+// pieces.slice bytes further on; the last one holds the last row and the end of the document.
+std::vector<Slice> slicesFrom(const ByteSource &source, qint64 from, const Pieces &pieces)
+{
+    std::vector<Slice> slices;
+    const qint64 last = lastRowStart(source, from, pieces.size);
+    if (last < 0)
+        return slices;
+    for (qint64 at = nextRowStart(source, from, pieces.size); at >= 0 && at < last;
+         at = nextRowStart(source, at + pieces.slice, pieces.size)) {
+        if (!slices.empty())
+            slices.back().end = at;
+        slices.push_back({at, last, {}, {}, true, false});
     }
-    std::vector<TableData> blocks;
+    slices.push_back({last, source.size(), {}, {}, true, false});
+    return slices;
+}
+
+// Reads a slice: the quick reader takes it when it is plain, expat otherwise and always the
+// last slice, which ends the document. False when the slice failed or did not end between two
+// rows, so that no later one can be used.
+bool readSlice(const ByteSource &source, Encoding encoding, const Pieces &pieces,
+               const PacketRows &sameFields, bool last, Slice &slice)
+{
     try {
-        blocks = tail.get();
+        if (!last && encoding == Encoding::Utf8 && sameFields.namesArePlain()) {
+            QByteArray bytes = source.bytesAt(slice.start, slice.end - slice.start);
+            if (std::optional<PacketRows> rows = PlainRows::read(bytes, sameFields)) {
+                slice.rows = std::move(*rows);
+                return true;
+            }
+        }
+        PacketParser parser(source, encoding, pieces.size, slice.start, sameFields);
+        if (last) {
+            parser.finish();
+        } else {
+            parser.feed(slice.end, false);
+            slice.endsBetweenRows = parser.betweenRows();
+        }
+        slice.rows = std::move(parser.rows());
+    } catch (...) {
+        slice.failure = std::current_exception();
+        return false;
+    }
+    return slice.endsBetweenRows;
+}
+
+// The slices' rows appended to the head's in document order as soon as they are read, each
+// freed once appended: beside the table only about a slice per part is held.
+class RowsInOrder {
+public:
+    RowsInOrder(PacketRows &rows, std::vector<Slice> &slices) : m_rows(rows), m_slices(slices) {}
+
+    // The part that read slice i appends it and the read ones after it, if every one before
+    // is appended and none of them failed.
+    void read(std::size_t i)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_slices[i].read = true;
+        for (; m_next < m_slices.size() && m_slices[m_next].read; ++m_next) {
+            Slice &slice = m_slices[m_next];
+            if (slice.failure || !slice.endsBetweenRows)
+                return;
+            if (m_next == 0)
+                reserveFrom(slice);
+            m_rows.append(std::move(slice.rows));
+        }
+    }
+
+private:
+    // The first slice tells how many rows and characters the rest holds: the table makes
+    // room for them once, as the head's reader does from its first rows, instead of copying
+    // its arenas as they grow. Room not used is never touched; it costs address space only.
+    void reserveFrom(const Slice &first)
+    {
+        const double left = double(m_slices.back().end - first.start);
+        const double scale = left / double(first.end - first.start) * 1.25;
+        // Never more than the rows' bytes can hold: a row takes at least "<ROW/>".
+        const double rows = std::min(double(first.rows.count()) * scale, left / 6);
+        const double units = std::min(double(first.rows.mostUnits()) * scale, left);
+        m_rows.reserve(m_rows.count() + RecordId(rows), m_rows.mostUnits() + std::size_t(units));
+    }
+
+    PacketRows &m_rows;
+    std::vector<Slice> &m_slices;
+    std::mutex m_mutex;
+    std::size_t m_next = 0; // the first slice not appended
+};
+
+// A slice's failure, its line counted from the document's start.
+[[noreturn]] void rethrowAfterLines(const std::exception_ptr &failure, int lines)
+{
+    try {
+        std::rethrow_exception(failure);
     } catch (PacketFault &fault) {
-        fault.line += lineBreaks(source, 0, split, pieces.size);
+        fault.line += lines;
         throw;
     } catch (NotUtf8 &bad) {
-        bad.line += lineBreaks(source, 0, split, pieces.size);
+        bad.line += lines;
         throw;
     }
-    TableData table = head.takeTable();
-    for (TableData &block : blocks) {
-        table.appendRecords(block);
-        block = TableData();
+}
+
+TableData readWhole(const ByteSource &source, Encoding encoding, const Pieces &pieces)
+{
+    PacketParser parser(source, encoding, pieces.size);
+    parser.finish();
+    return parser.rows().takeTable();
+}
+
+// A document read by one parser, or a large one in slices over the cores: the head, with
+// the fields, by one parser up to the first row after them, then the rows slice by slice.
+// The slices are used only when each one before ends exactly between two rows; otherwise (a
+// "<ROW" in a value, say) one parser reads the whole document again.
+TableData readRows(const ByteSource &source, Encoding encoding, const Pieces &pieces)
+{
+    if (encoding == Encoding::FromDocument || source.size() < pieces.leastToSplit)
+        return readWhole(source, encoding, pieces);
+    PacketParser head(source, encoding, pieces.size);
+    head.feed(source.size(), false, true);
+    std::vector<Slice> slices;
+    if (head.knowsFields())
+        slices = slicesFrom(source, head.fed(), pieces);
+    if (!slices.empty())
+        head.feed(slices.front().start, false);
+    if (slices.empty() || !head.betweenRows()) {
+        head.finish();
+        return head.rows().takeTable();
     }
-    return table;
+    // The parts read with a copy of the head's fields: the head's rows grow as they append.
+    const PacketRows sameFields = head.rows().sameFields();
+    RowsInOrder inOrder(head.rows(), slices);
+    ParallelWork::inTurn(slices.size(), [&](std::size_t i) {
+        const bool usable =
+            readSlice(source, encoding, pieces, sameFields, i + 1 == slices.size(), slices[i]);
+        inOrder.read(i);
+        return usable;
+    });
+    for (const Slice &slice : slices) {
+        if (slice.failure)
+            rethrowAfterLines(slice.failure, lineBreaks(source, 0, slice.start, pieces.size));
+        if (!slice.endsBetweenRows) {
+            slices.clear();
+            return readWhole(source, encoding, pieces);
+        }
+    }
+    return head.rows().takeTable();
 }
 
 TableData readDocument(const ByteSource &source, const Pieces &pieces)

@@ -8,10 +8,12 @@ class ByteSource;
 
 namespace sorvane::packet {
 
-/// Reads the XML data packet (see XmlPacket) with expat as it parses: the document is read
-/// from its source piece by piece, no document tree is built, and each value goes from the
-/// document's UTF-8 straight into its field's arena. A large document is read by two
-/// parsers at once, each its own half.
+/// Reads the XML data packet (see XmlPacket) as it parses: the document is read from its
+/// source piece by piece, no tree of the whole document is built, and each value goes from
+/// the document's UTF-8 straight into its field's arena. expat reads the head of a large
+/// document; its rows are read in slices over the cores (ParallelWork), each slice written
+/// the plain way the writer writes by a quick reader (PlainRows) and any other by expat, so
+/// expat alone judges what is damaged and names it.
 ///
 /// The encoding: a byte-order mark decides; else a declared encoding is honoured; without
 /// one, valid UTF-8 is UTF-8 and anything else Windows-1251. A document type declaration
@@ -20,12 +22,14 @@ namespace sorvane::packet {
 /// transcoded first.
 class XmlPacketReader {
 public:
-    /// How the document is read: the bytes each parser takes at a time, and the least
-    /// document that two parsers read. The table read never depends on them; the fuzz
-    /// target makes them small to try every path on small documents.
+    /// How the document is read: the bytes each parser takes at a time, the least document
+    /// that is read in slices, and the least bytes of rows in a slice. The table read never
+    /// depends on them; the fuzz target makes them small to try every path on small
+    /// documents.
     struct Pieces {
         qint64 size = qint64(1) << 16;
-        qint64 leastForTwoParsers = qint64(1) << 20;
+        qint64 leastToSplit = qint64(1) << 20;
+        qint64 slice = qint64(1) << 17;
     };
 
     /// Throws DamagedPacketError for anything but a whole, well-formed packet, and the
