@@ -129,13 +129,15 @@ void RecordStore::storeValues(RecordId id, const QVector<QVariant> &values)
 std::size_t RecordStore::fileOrderPosition(RecordId id) const
 {
     // The file order starts as the ids in order, and each insertion or removal before a
-    // record moves it by one place, so a record stands near its id: the search goes outward
-    // from there and finds it after a few steps, where a scan from the front would read half
-    // of a million ids on average.
+    // record moves it by one place, so a record stands near its id, or near the place it was
+    // inserted at: the search goes outward from there and finds it after a few steps, where
+    // a scan from the front would read half of a million ids on average.
     const std::size_t size = m_fileOrder.size();
     if (size == 0)
         return 0;
-    const std::size_t guess = std::min<std::size_t>(id, size - 1);
+    const auto placed = m_placedAt.find(id);
+    const std::size_t guess =
+        std::min<std::size_t>(placed == m_placedAt.end() ? id : placed->second, size - 1);
     for (std::size_t step = 0; step <= size; ++step) {
         const bool after = guess + step < size;
         const bool before = step > 0 && step <= guess;
@@ -256,6 +258,8 @@ void RecordStore::move(Change &change, const Places &from, const Places &to,
     }
     if (from.file != to.file)
         Index::moveEntry(m_fileOrder, from.file, to.file, change.id);
+    if (to.file != Change::kNowhere)
+        m_placedAt[change.id] = to.file;
     if (m_condition)
         Index::moveEntry(m_filtered, from.view, to.view, change.id);
 }

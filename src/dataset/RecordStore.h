@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace sorvane {
@@ -124,6 +125,9 @@ private:
 
     TableData m_table;
     std::vector<RecordId> m_fileOrder;
+    /// Where records inserted or restored since the load were placed in the file order: they
+    /// stand far from their ids.
+    std::unordered_map<RecordId, std::size_t> m_placedAt;
     std::vector<std::unique_ptr<Index>> m_indexes;
     Index *m_order = nullptr;
     std::shared_ptr<const filter::FilterCondition> m_condition;
