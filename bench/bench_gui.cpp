@@ -298,6 +298,8 @@ private:
         const auto middle = [&] {
             for (ClientDataSet *set : {w.Table1, &e})
                 set->setRecNo(set->recordCount() / 2);
+            // The deletion's question took the window's activation, which its shortcuts need.
+            QApplication::setActiveWindow(&w);
             w.DBGrid1->setFocus();
         };
         const auto typeAndPost = [&] {

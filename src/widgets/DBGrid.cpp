@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 #include <utility>
 
 namespace sorvane {
@@ -190,12 +189,11 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     const int row = current.row();
     if (row == dataSet()->recNo() - 1)
         return;
-    if (m_userMoves > 0) {
-        // The user aimed at the record shown in that row: it becomes current wherever the
-        // post of the record in editing moves things.
+    // The user aimed at the record shown in that row: it becomes current wherever the post
+    // of the record in editing moves things. A current row that the view moves by itself
+    // (rows came or went) is put back by the model's signal that follows.
+    if (m_userMoves > 0)
         Application::run([this, id = dataSet()->recordIdAt(row)] { dataSet()->moveToRecord(id); });
-    } else // the view moved by itself (rows came or went): it shows the dataset's record
-        QTimer::singleShot(0, this, &DBGrid::syncWithDataSet);
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
