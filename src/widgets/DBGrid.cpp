@@ -184,7 +184,8 @@ void DBGrid::setColumnWidth(int displayIndex, int width)
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_following || !current.isValid() || !dataSetActive())
+    // The grid following the dataset sets the dataset's own row, which is passed over here.
+    if (!current.isValid() || !dataSetActive())
         return;
     const int row = current.row();
     if (row == dataSet()->recNo() - 1)
@@ -411,9 +412,7 @@ void DBGrid::followDataSet()
         if (QWidget *editor = indexWidget(current))
             QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     const QModelIndex target = model()->index(row, column);
-    ++m_following;
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-    --m_following;
     scrollTo(target);
 }
 
