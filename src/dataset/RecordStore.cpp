@@ -207,25 +207,20 @@ RecordStore::Places RecordStore::placesFor(RecordId id, const Places &now,
         places.indexes.push_back(
             m_indexes[i]->placeAmong(m_indexes[i]->ids(), now.indexes[i], m_table, id));
     places.file = filePosition;
-    if (!passes(id))
-        return places;
-    if (!m_condition && m_order) {
+    if (m_order && m_condition) {
+        // Among the entries of the view alone: the record's place is found from its own
+        // values, whatever the filter keeps.
+        places.view =
+            passes(id) ? m_order->placeAmong(m_filtered, now.view, m_table, id) : Change::kNowhere;
+    } else if (m_order) {
         const auto selected =
             std::find_if(m_indexes.begin(), m_indexes.end(),
                          [this](const auto &index) { return index.get() == m_order; });
         places.view = places.indexes[std::size_t(selected - m_indexes.begin())];
-    } else if (!m_condition) {
-        places.view = filePosition;
-    } else if (m_order) {
-        // Among the entries of the view alone: the record's place is found from its own
-        // values, whatever the filter keeps.
-        places.view = m_order->placeAmong(m_filtered, now.view, m_table, id);
     } else {
-        // The entries before the record in the file order; its own entry, if it has one,
-        // stands at the same file position and is not counted.
-        const auto at = std::lower_bound(m_filteredFilePositions.begin(),
-                                         m_filteredFilePositions.end(), filePosition);
-        places.view = std::size_t(at - m_filteredFilePositions.begin());
+        // In the file order a record's own entry, if it has one, stands at the same file
+        // position, so the entries before that position are the ones before the record.
+        places.view = viewPosition(id, filePosition);
     }
     return places;
 }
