@@ -23,10 +23,12 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -48,12 +50,22 @@ public:
     void edit(const QString &) override {}
 };
 
-void sendKey(QWidget *to, Qt::Key key, const QString &text = {})
+void sendKey(QWidget *to, Qt::Key key, const QString &text = {},
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QCoreApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QCoreApplication::sendEvent(to, &release);
+}
+
+// Answers the question a deletion asks, once its dialog is open.
+void confirmDeletion()
+{
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Ok)->click();
+    });
 }
 
 void clickTab(TabControl *tabs, int index)
@@ -251,13 +263,139 @@ public:
                 changeFirstRecord(e, round);
             },
             false);
+        changeRows();
     }
 
 private:
+    // A change of one record in every state of the view: a post that moves the record far,
+    // an insertion, a deletion and an undo, under each order with no filter, a letter filter
+    // and a typed filter. Both filters keep the words that begin with B, among which the
+    // posts move their record.
+    void changeRows()
+    {
+        TSorvane &w = m_window;
+        ClientDataSet &e = m_engine;
+        struct Order {
+            const char *label;
+            QString index;
+            QString fields;
+        };
+        struct Filter {
+            const char *label;
+            QString text;
+        };
+        const Order orders[] = {{"indD", QStringLiteral("indD"), {}},
+                                {"indR", QStringLiteral("indR"), {}},
+                                {"Deu;Rus", {}, QStringLiteral("Deu;Rus")},
+                                {"no order", {}, {}}};
+        const Filter filters[] = {
+            {"no filter", {}},
+            {"letter filter", QStringLiteral("Deu = 'B*'")},
+            {"typed filter", QStringLiteral("UPPER(Deu) LIKE 'B%' AND NOT Rus = 'x*'")}};
+        int unique = 0;
+        QString word;
+        QModelIndex editing;
+        const auto middle = [&] {
+            for (ClientDataSet *set : {w.Table1, &e})
+                set->setRecNo(set->recordCount() / 2);
+            // The deletion's question took the window's activation, which its shortcuts need.
+            QApplication::setActiveWindow(&w);
+            w.DBGrid1->setFocus();
+        };
+        const auto typeAndPost = [&] {
+            auto *editor = qobject_cast<QLineEdit *>(w.DBGrid1->indexWidget(editing));
+            if (!editor)
+                std::abort();
+            editor->setText(word);
+            sendKey(editor, Qt::Key_Down);
+        };
+        for (const Order &order : orders) {
+            for (const Filter &filter : filters) {
+                for (ClientDataSet *set : {w.Table1, &e}) {
+                    order.fields.isEmpty() ? set->setIndexName(order.index)
+                                           : set->setIndexFieldNames(order.fields);
+                    set->setFilter(filter.text);
+                    set->setFiltered(!filter.text.isEmpty());
+                }
+                const QString state =
+                    QStringLiteral(", %1, %2")
+                        .arg(QLatin1String(order.label), QLatin1String(filter.label));
+                add(
+                    QStringLiteral("post moving Deu far") + state, typeAndPost,
+                    [&] {
+                        e.setValue(0, word);
+                        e.post();
+                        e.next();
+                    },
+                    "ours: type a new Deu into the cell editor and press Down, from the top to "
+                    "the end of the B words and back; engine: post it and move to the next "
+                    "record",
+                    [&] {
+                        ++unique;
+                        word = (unique % 2 ? QStringLiteral("Bzzz%1") : QStringLiteral("Baaa%1"))
+                                   .arg(unique);
+                        for (ClientDataSet *set : {w.Table1, &e})
+                            unique % 2 ? set->first() : set->last();
+                        w.DBGrid1->setFocus();
+                        editing = w.DataSource1->index(w.Table1->recNo() - 1, 0);
+                        w.DBGrid1->edit(editing);
+                    });
+                add(
+                    QStringLiteral("insertion") + state,
+                    [&] {
+                        sendKey(w.DBGrid1, Qt::Key_Insert);
+                        sendKey(w.DBGrid1, Qt::Key_B, QStringLiteral("B"));
+                        editing = w.DBGrid1->currentIndex();
+                        typeAndPost();
+                    },
+                    [&] {
+                        e.insert();
+                        e.setValue(0, word);
+                        e.post();
+                        e.next();
+                    },
+                    "ours: press Insert, type a Deu and press Down; engine: insert, post and "
+                    "move to the next record",
+                    [&] {
+                        word = QStringLiteral("Bneu%1").arg(++unique);
+                        middle();
+                    });
+                add(
+                    QStringLiteral("deletion") + state,
+                    [&] {
+                        confirmDeletion();
+                        sendKey(w.DBGrid1, Qt::Key_Delete, {}, Qt::ControlModifier);
+                    },
+                    [&] { e.deleteRecord(); },
+                    "ours: press Ctrl+Delete and confirm; engine: delete the record", middle);
+                add(
+                    QStringLiteral("undo of a post") + state,
+                    [&] {
+                        QTest::keyClick(w.DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+                        if (!w.Table1->canRedo()) // the key must have reached the window
+                            std::abort();
+                    },
+                    [&] { e.undo(); }, "ours: press Ctrl+Z after a post; engine: undo it",
+                    [&] {
+                        middle();
+                        const QString value = QStringLiteral("Bzurück%1").arg(++unique);
+                        for (ClientDataSet *set : {w.Table1, &e}) {
+                            set->setValue(0, value);
+                            set->post();
+                        }
+                    });
+            }
+        }
+        for (ClientDataSet *set : {w.Table1, &e}) {
+            set->setFiltered(false);
+            set->setIndexName(QStringLiteral("indD"));
+        }
+    }
+
     // Times a window command to its painted grid and the engine's own operation, each run
     // after prepare. A command other than the whole-file ones is held to its time budget;
     // the whole-file ones to the engine's operation.
-    void add(const char *label, const std::function<void()> &window,
+    void add(const QString &label, const std::function<void()> &window,
              const std::function<void()> &engine, const char *note,
              const std::function<void()> &prepare = {}, bool limited = true)
     {
@@ -270,7 +408,7 @@ private:
             },
             prepare);
         const double theirs = medianMs(runs, engine, prepare);
-        const QString operation = QString::fromUtf8(label);
+        const QString &operation = label;
         if (limited)
             m_table.add(operation, m_records, ours, kCommandLimitMs, 1.0,
                         QString::fromUtf8(note) + QStringLiteral("; against: a budget of 100 ms"));

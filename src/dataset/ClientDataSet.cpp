@@ -116,11 +116,10 @@ public:
     bool filtered = false;
     bool filterCaseInsensitive = true;
     bool filterPartialCompare = true;
-    std::unique_ptr<filter::FilterCondition> condition;
 
-    /// The selected order restricted to the filter; a new record stands in it as
-    /// kPendingRecord until it is posted.
-    std::vector<RecordId> view;
+    /// The row of a new record that is not stored yet (-1: none): it stands in the store's
+    /// view before the record there, until it is posted or cancelled.
+    int pendingRow = -1;
     int current = -1;
     int holdingCurrent = 0;
     bool heldMove = false;
@@ -169,7 +168,8 @@ public:
     }
     /// Selects the order of a named index or of a field list (at most one of them not
     /// empty) in the store; a failure changes nothing.
-    void selectOrder(const QString &name, const QString &fields)
+    void selectOrder(const QString &name, const QString &fields,
+                     const RecordStore::Relayout &relayout = {})
     {
         std::optional<IndexDefinition> definition;
         if (!name.isEmpty()) {
@@ -180,7 +180,7 @@ public:
         } else if (!fields.isEmpty()) {
             definition = IndexDefinition{{}, fields};
         }
-        store.selectOrder(definition, q->objectName());
+        store.selectOrder(definition, q->objectName(), relayout);
         indexName = name;
         indexFieldNames = fields;
     }
@@ -198,44 +198,45 @@ public:
     /// and restricts the view to it from its first record; a rejected text changes nothing.
     void applyFilter(const QString &text, bool caseInsensitive, bool partial)
     {
-        auto accepted = compile(text, table(), caseInsensitive, partial);
+        std::shared_ptr<const filter::FilterCondition> accepted =
+            compile(text, table(), caseInsensitive, partial);
         filterText = text;
         filterCaseInsensitive = caseInsensitive;
         filterPartialCompare = partial;
-        condition = std::move(accepted);
-        changeLayout(kNoRecord);
+        changeLayout(kNoRecord, [&](const RecordStore::Relayout &relayout) {
+            store.setFilter(std::move(accepted), relayout);
+        });
     }
 
-    bool passes(RecordId id) const { return !condition || condition->matches(table(), id); }
-    void rebuildView()
+    int rowCount() const { return int(store.view().size()) + (pendingRow >= 0 ? 1 : 0); }
+    /// The record shown at a row; kPendingRecord for a new one not stored yet.
+    RecordId idAt(int row) const
     {
-        const std::vector<RecordId> &records = store.orderedIds();
-        if (!condition) {
-            view = records;
-            return;
-        }
-        // The condition is evaluated in id order first: walking the order itself would read
-        // the texts from all over their arenas.
-        const filter::MatchingRecords matching(*condition, table());
-        view.clear();
-        for (RecordId id : records) {
-            if (matching.contains(id))
-                view.push_back(id);
-        }
+        if (pendingRow >= 0 && row >= pendingRow)
+            return row == pendingRow ? kPendingRecord : store.view()[std::size_t(row) - 1];
+        return store.view()[std::size_t(row)];
+    }
+    static int rowOf(std::size_t viewPosition)
+    {
+        return viewPosition == Change::kNowhere ? -1 : int(viewPosition);
     }
     int clampedRow(int row) const
     {
-        return view.empty() ? -1 : std::clamp(row, 0, int(view.size()) - 1);
+        return rowCount() == 0 ? -1 : std::clamp(row, 0, rowCount() - 1);
     }
     /// The view row of a record, looked for near a row first; -1 when it is not in the view.
     int rowOf(RecordId id, int near) const
     {
         for (int row = near - 1; row <= near + 1; ++row) {
-            if (row >= 0 && row < int(view.size()) && view[row] == id)
+            if (row >= 0 && row < rowCount() && idAt(row) == id)
                 return row;
         }
-        const auto it = std::find(view.begin(), view.end(), id);
-        return it == view.end() ? -1 : int(it - view.begin());
+        if (id == kPendingRecord)
+            return pendingRow;
+        if (id == kNoRecord)
+            return -1;
+        const int row = rowOf(store.viewPosition(id));
+        return row >= 0 && pendingRow >= 0 && row >= pendingRow ? row + 1 : row;
     }
     /// Tells that the current row changed, unless a move holds that back until it is done.
     void currentMoved()
@@ -264,20 +265,21 @@ public:
     void placeCursor(RecordId keep)
     {
         const int row = keep == kNoRecord ? -1 : rowOf(keep, current);
-        current = row >= 0 ? row : (view.empty() ? -1 : 0);
+        current = row >= 0 ? row : (rowCount() == 0 ? -1 : 0);
         bof = row < 0;
-        eof = view.empty();
+        eof = rowCount() == 0;
     }
-    /// A new order or filter: the view is arranged anew in one layout change.
-    void changeLayout(RecordId keep)
+    /// A new order or filter: the store arranges its view anew in one layout change, which
+    /// it announces once the new order is ready (a failure before announces nothing).
+    void changeLayout(RecordId keep,
+                      const std::function<void(const RecordStore::Relayout &)> &arrange)
     {
-        emit q->layoutAboutToChange();
-        rebuildView();
+        arrange([this] { emit q->layoutAboutToChange(); });
         placeCursor(keep);
         emit q->layoutChanged();
         emit q->currentRowChanged(current);
     }
-    RecordId currentRecord() const { return current >= 0 ? view[current] : kNoRecord; }
+    RecordId currentRecord() const { return current >= 0 ? idAt(current) : kNoRecord; }
     /// Leaves the record in editing for the record that the view shows at `row` now: that
     /// record is named before the post (which may move it or others) and becomes current
     /// after it. The current row itself names the record in editing, which the post moves.
@@ -285,7 +287,7 @@ public:
     {
         const int before = current;
         const bool own = row == current;
-        const RecordId target = row >= 0 && row < int(view.size()) ? view[row] : kNoRecord;
+        const RecordId target = row >= 0 && row < rowCount() ? idAt(row) : kNoRecord;
         {
             // Where the post puts the cursor on its way is not worth showing: one
             // currentRowChanged tells where the move ends.
@@ -294,7 +296,7 @@ public:
             const auto release = qScopeGuard([this] { --holdingCurrent; });
             q->checkBrowseMode();
         }
-        if (!own && !view.empty()) {
+        if (!own && rowCount() > 0) {
             const int now = target == kNoRecord ? -1 : rowOf(target, row);
             current = now >= 0 ? now : clampedRow(row);
         }
@@ -319,12 +321,18 @@ public:
     QVector<QVariant> valuesOf(RecordId id) const;
     void post();
     void startInsert(int row, RecordId anchor);
-    /// Brings the view up to a change of the record that stood at view row `from` (-1: it
-    /// was not in the view); the record becomes current when it is in the view afterwards.
-    void showChange(const Change &change, int from);
-    /// The row a changed record takes in the view; -1 when it is removed or does not pass
-    /// the filter.
-    int rowAfter(const Change &change, int from) const;
+    /// The rows a change of the store takes its record from and to; -1 where it is not in
+    /// the view.
+    struct Rows {
+        int from = -1;
+        int to = -1;
+    };
+    /// Tells of a change before the store makes it, with the rows it takes: the record's row
+    /// shows its new values, then the record is announced as moving, arriving or leaving.
+    RecordStore::Announce announcer(Rows &rows);
+    /// Completes what announcer() told once the store made the change; the record becomes
+    /// current when it is in the view.
+    void showChange(const Rows &rows);
     /// Undoes or redoes one step of the history through the same path as a post.
     void replay(bool undo);
 };
@@ -341,20 +349,19 @@ void ClientDataSet::Private::activate(TableData data, const FileVersion &version
     if (!version.isNull())
         takeUpJournal(version);
     try {
-        condition = filtered
-                        ? compile(filterText, table(), filterCaseInsensitive, filterPartialCompare)
-                        : nullptr;
+        std::shared_ptr<const filter::FilterCondition> condition;
+        if (filtered)
+            condition = compile(filterText, table(), filterCaseInsensitive, filterPartialCompare);
         selectOrder(indexName, indexFieldNames);
+        store.setFilter(std::move(condition));
     } catch (...) {
         store = RecordStore();
         history.clear();
-        condition.reset();
         throw;
     }
     emit q->aboutToReset();
     changed = journalNotice.restored > 0 && !history.matchesFile();
     fileVersion = version;
-    rebuildView();
     state = State::Browse;
     current = -1;
     placeCursor(kNoRecord);
@@ -440,8 +447,7 @@ void ClientDataSet::Private::takeUpJournal(const FileVersion &version)
         return;
     }
     const QString written = RecoveryCopy::keep(
-        fileName, RecoveryCopy::kRecovered,
-        writtenContent(copy, packet::formForFileName(fileName)),
+        fileName, RecoveryCopy::kRecovered, writtenContent(copy, packet::formForFileName(fileName)),
         QStringList{QFileInfo(fileName).absolutePath()} + RecoveryCopy::directories());
     if (written.isEmpty()) {
         keepJournalAside(path, QStringLiteral("No copy of the dictionary could be written"));
@@ -536,67 +542,59 @@ void ClientDataSet::Private::writeBack()
         emit q->conflictKept(conflict);
 }
 
-int ClientDataSet::Private::rowAfter(const Change &change, int from) const
+RecordStore::Announce ClientDataSet::Private::announcer(Rows &rows)
 {
-    if (change.kind == Change::Kind::Remove || !passes(change.id))
-        return -1;
-    if (!condition) // the view is the whole order
-        return int(change.to);
-    if (!store.order()) {
-        // The file order moves no record; a record coming back takes its place among the
-        // records of the view that stand before it there.
-        if (from >= 0)
-            return from;
-        const std::vector<RecordId> &records = store.fileOrder();
-        return int(std::count_if(records.begin(), records.begin() + std::ptrdiff_t(change.to),
-                                 [this](RecordId id) { return passes(id); }));
-    }
-    const std::size_t self = from >= 0 ? std::size_t(from) : view.size();
-    return int(store.order()->placeAmong(view, self, table(), change.id));
+    return [this, &rows](const Change &change) {
+        // A new record in editing stands in its own row until it is stored.
+        rows.from = pendingRow >= 0 ? pendingRow : rowOf(change.from);
+        rows.to = rowOf(change.to);
+        if (change.kind != Change::Kind::Remove && rows.from >= 0)
+            emit q->rowChanged(rows.from);
+        if (rows.from >= 0 && rows.to < 0)
+            emit q->rowAboutToBeRemoved(rows.from);
+        else if (rows.from < 0 && rows.to >= 0)
+            emit q->rowAboutToBeInserted(rows.to);
+        else if (rows.from >= 0 && rows.to != rows.from)
+            emit q->rowAboutToBeMoved(rows.from, rows.to);
+    };
 }
 
-void ClientDataSet::Private::showChange(const Change &change, int from)
+void ClientDataSet::Private::showChange(const Rows &rows)
 {
-    if (from >= 0) {
-        // The record's row shows the stored values now (a new record's too); then it goes
-        // where they put it.
-        view[from] = change.id;
-        emit q->rowChanged(from);
-    }
-    const int to = rowAfter(change, from);
-    if (from >= 0 && to < 0) {
-        emit q->rowAboutToBeRemoved(from);
-        view.erase(view.begin() + from);
-        current = clampedRow(from);
-        emit q->rowRemoved(from);
+    pendingRow = -1;
+    if (rows.from >= 0 && rows.to < 0) {
+        current = clampedRow(rows.from);
+        emit q->rowRemoved(rows.from);
         currentMoved();
-    } else if (from < 0 && to >= 0) {
-        emit q->rowAboutToBeInserted(to);
-        view.insert(view.begin() + to, change.id);
-        current = to;
-        emit q->rowInserted(to);
+    } else if (rows.from < 0 && rows.to >= 0) {
+        current = rows.to;
+        emit q->rowInserted(rows.to);
         currentMoved();
-    } else if (from >= 0 && to != from) {
-        emit q->rowAboutToBeMoved(from, to);
-        view.erase(view.begin() + from);
-        view.insert(view.begin() + to, change.id);
-        current = to;
-        emit q->rowMoved(from, to);
+    } else if (rows.from >= 0 && rows.to != rows.from) {
+        current = rows.to;
+        emit q->rowMoved(rows.from, rows.to);
         currentMoved();
-    } else if (to >= 0) {
-        moveTo(to);
+    } else if (rows.to >= 0) {
+        moveTo(rows.to);
     }
 }
 
 void ClientDataSet::Private::post()
 {
-    const int from = current;
     const bool inserting = state == State::Insert;
     const RecordId anchor = insertAnchor;
-    Change change = inserting ? store.insert(buffer, insertAnchor) : store.update(editId, buffer);
+    Rows rows;
+    const RecordStore::Announce announce = announcer(rows);
+    // The record is browsed from the moment it is stored; its row shows the stored values.
+    const auto stored = [&](const Change &change) {
+        state = State::Browse;
+        announce(change);
+    };
+    Change change = inserting ? store.insert(buffer, insertAnchor, stored)
+                              : store.update(editId, buffer, stored);
     changed = true;
     leaveEditing();
-    showChange(change, from);
+    showChange(rows);
     JournalEntry entry;
     entry.kind = inserting ? JournalEntry::Kind::Insert : JournalEntry::Kind::Update;
     entry.id = change.id;
@@ -614,13 +612,13 @@ void ClientDataSet::Private::replay(bool undo)
     q->checkBrowseMode();
     if (undo ? !history.canUndo() : !history.canRedo())
         return;
-    const int from = rowOf((undo ? history.toUndo() : history.toRedo()).id, current);
-    const Change made = history.step(store, undo);
+    Rows rows;
+    history.step(store, undo, announcer(rows));
     JournalEntry entry;
     entry.kind = undo ? JournalEntry::Kind::Undo : JournalEntry::Kind::Redo;
     journalled(entry);
     changed = !history.matchesFile();
-    showChange(made, from);
+    showChange(rows);
     emit q->afterPost();
 }
 
@@ -631,7 +629,7 @@ void ClientDataSet::Private::startInsert(int row, RecordId anchor)
     editId = kPendingRecord;
     insertAnchor = anchor;
     modified = false;
-    view.insert(view.begin() + row, kPendingRecord);
+    pendingRow = row;
     current = row;
     bof = eof = false;
     state = State::Insert;
@@ -707,8 +705,6 @@ void ClientDataSet::close()
     emit aboutToReset();
     d->store = RecordStore();
     d->history.clear();
-    d->view = {};
-    d->condition.reset();
     d->changed = false;
     d->current = -1;
     d->bof = d->eof = true;
@@ -800,8 +796,9 @@ void ClientDataSet::setIndexName(const QString &name)
     if (name == d->indexName && d->indexFieldNames.isEmpty())
         return;
     const RecordId keep = d->currentRecord();
-    d->selectOrder(name, QString());
-    d->changeLayout(keep);
+    d->changeLayout(keep, [&](const RecordStore::Relayout &relayout) {
+        d->selectOrder(name, QString(), relayout);
+    });
 }
 
 QString ClientDataSet::indexFieldNames() const
@@ -820,8 +817,9 @@ void ClientDataSet::setIndexFieldNames(const QString &fields)
     if (fields == d->indexFieldNames && d->indexName.isEmpty())
         return;
     const RecordId keep = d->currentRecord();
-    d->selectOrder(QString(), fields);
-    d->changeLayout(keep);
+    d->changeLayout(keep, [&](const RecordStore::Relayout &relayout) {
+        d->selectOrder(QString(), fields, relayout);
+    });
 }
 
 QString ClientDataSet::filter() const
@@ -861,8 +859,9 @@ void ClientDataSet::setFiltered(bool on)
         d->filtered = true;
     } else {
         d->filtered = false;
-        d->condition.reset();
-        d->changeLayout(kNoRecord);
+        d->changeLayout(kNoRecord, [this](const RecordStore::Relayout &relayout) {
+            d->store.setFilter(nullptr, relayout);
+        });
     }
 }
 
@@ -905,9 +904,9 @@ void ClientDataSet::first()
     d->requireActive();
     // The first record is a place, not a record: it is the top of the view after the post.
     checkBrowseMode();
-    d->moveTo(d->view.empty() ? -1 : 0);
+    d->moveTo(d->rowCount() == 0 ? -1 : 0);
     d->bof = true;
-    d->eof = d->view.empty();
+    d->eof = d->rowCount() == 0;
 }
 
 void ClientDataSet::prior()
@@ -925,7 +924,7 @@ void ClientDataSet::prior()
 void ClientDataSet::next()
 {
     d->requireActive();
-    if (d->current + 1 < int(d->view.size())) {
+    if (d->current + 1 < d->rowCount()) {
         d->goToShownRow(d->current + 1);
         d->bof = d->eof = false;
     } else {
@@ -938,9 +937,9 @@ void ClientDataSet::last()
 {
     d->requireActive();
     checkBrowseMode();
-    d->moveTo(int(d->view.size()) - 1);
+    d->moveTo(d->rowCount() - 1);
     d->eof = true;
-    d->bof = d->view.empty();
+    d->bof = d->rowCount() == 0;
 }
 
 bool ClientDataSet::bof() const
@@ -962,11 +961,11 @@ int ClientDataSet::recNo() const
 void ClientDataSet::setRecNo(int recNo)
 {
     d->requireActive();
-    if (d->view.empty()) {
+    if (d->rowCount() == 0) {
         checkBrowseMode();
         return;
     }
-    d->goToShownRow(std::clamp(recNo, 1, int(d->view.size())) - 1);
+    d->goToShownRow(std::clamp(recNo, 1, d->rowCount()) - 1);
     d->bof = d->eof = false;
 }
 
@@ -985,7 +984,7 @@ void ClientDataSet::moveToRecord(RecordId id)
 int ClientDataSet::recordCount() const
 {
     d->requireActive();
-    return int(d->view.size());
+    return d->rowCount();
 }
 
 bool ClientDataSet::locate(const QString &field, const QString &text, bool partialKey,
@@ -995,7 +994,7 @@ bool ClientDataSet::locate(const QString &field, const QString &text, bool parti
     const int f = fieldIndex(field);
     checkBrowseMode();
     const int found =
-        ValueSearch(text, partialKey, caseInsensitive).firstRow(d->table(), d->view, f);
+        ValueSearch(text, partialKey, caseInsensitive).firstRow(d->table(), d->store.view(), f);
     if (found < 0)
         return false;
     d->moveTo(found);
@@ -1019,10 +1018,11 @@ QVariant ClientDataSet::valueAt(int row, int field) const
 {
     d->requireActive();
     d->requireField(field);
-    if (row < 0 || row >= int(d->view.size()))
+    if (row < 0 || row >= d->rowCount())
         return {};
-    const RecordId id = d->view[row];
-    if (d->editing() && id == d->editId)
+    const RecordId id = d->idAt(row);
+    // The record in editing shows its buffer until the post has stored it.
+    if (id == d->editId)
         return d->buffer[field];
     if (id == kPendingRecord)
         return {};
@@ -1032,9 +1032,9 @@ QVariant ClientDataSet::valueAt(int row, int field) const
 RecordId ClientDataSet::recordIdAt(int row) const
 {
     d->requireActive();
-    if (row < 0 || row >= int(d->view.size()))
+    if (row < 0 || row >= d->rowCount())
         throw Error(QStringLiteral("Record %1 is not in the view").arg(row + 1));
-    return d->view[row];
+    return d->idAt(row);
 }
 
 QString ClientDataSet::textAt(int row, int field) const
@@ -1070,11 +1070,11 @@ void ClientDataSet::edit()
     d->requireActive();
     if (d->editing())
         return;
-    if (d->view.empty()) {
+    if (d->rowCount() == 0) {
         append();
         return;
     }
-    d->editId = d->view[d->current];
+    d->editId = d->idAt(d->current);
     d->buffer = QVector<QVariant>(d->table().fieldCount());
     for (int field = 0; field < d->table().fieldCount(); ++field)
         d->buffer[field] = d->table().value(d->editId, field);
@@ -1088,15 +1088,15 @@ void ClientDataSet::insert()
     // The row the user sees the cursor in, whatever the post below does to the record there.
     const int shown = std::max(d->current, 0);
     checkBrowseMode();
-    const int row = std::min(shown, int(d->view.size()));
-    d->startInsert(row, row < int(d->view.size()) ? d->view[row] : kNoRecord);
+    const int row = std::min(shown, d->rowCount());
+    d->startInsert(row, row < d->rowCount() ? d->idAt(row) : kNoRecord);
 }
 
 void ClientDataSet::append()
 {
     d->requireActive();
     checkBrowseMode();
-    d->startInsert(int(d->view.size()), kNoRecord);
+    d->startInsert(d->rowCount(), kNoRecord);
 }
 
 void ClientDataSet::post()
@@ -1120,7 +1120,7 @@ void ClientDataSet::cancel()
         const int row = d->current;
         emit rowAboutToBeRemoved(row);
         d->leaveEditing();
-        d->view.erase(d->view.begin() + row);
+        d->pendingRow = -1;
         d->current = d->clampedRow(row);
         emit rowRemoved(row);
         d->currentMoved();
@@ -1135,7 +1135,7 @@ void ClientDataSet::deleteRecord()
         cancel();
         return;
     }
-    if (d->view.empty())
+    if (d->rowCount() == 0)
         throw d->error(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const bool wasEditing = d->state == State::Edit;
     d->leaveEditing();
@@ -1143,16 +1143,13 @@ void ClientDataSet::deleteRecord()
     const int row = d->current;
     JournalEntry entry;
     entry.kind = JournalEntry::Kind::Remove;
-    entry.id = d->view[row];
+    entry.id = d->idAt(row);
     entry.before = d->valuesOf(entry.id);
-    emit rowAboutToBeRemoved(row);
-    d->history.record(d->store.remove(entry.id));
+    Private::Rows rows;
+    d->history.record(d->store.remove(entry.id, d->announcer(rows)));
     d->journalled(entry);
-    d->view.erase(d->view.begin() + row);
     d->changed = true;
-    d->current = d->clampedRow(row);
-    emit rowRemoved(row);
-    d->currentMoved();
+    d->showChange(rows);
     if (wasEditing)
         emit stateChanged(State::Browse);
 }

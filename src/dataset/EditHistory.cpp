@@ -1,7 +1,5 @@
 #include "dataset/EditHistory.h"
 
-#include "dataset/RecordStore.h"
-
 namespace sorvane {
 
 void EditHistory::clear()
@@ -12,7 +10,7 @@ void EditHistory::clear()
     m_filePosition = 0;
 }
 
-Change EditHistory::step(RecordStore &store, bool undo)
+Change EditHistory::step(RecordStore &store, bool undo, const RecordStore::Announce &announce)
 {
     const Change &change = undo ? toUndo() : toRedo();
     using Kind = Change::Kind;
@@ -21,9 +19,9 @@ Change EditHistory::step(RecordStore &store, bool undo)
                           ? change.kind
                           : (change.kind == Kind::Insert ? Kind::Remove : Kind::Insert);
     Change made = kind == Kind::Update
-                      ? store.update(change.id, undo ? change.before : change.after)
-                  : kind == Kind::Remove ? store.remove(change.id)
-                                         : store.restore(change.id, change.filePosition);
+                      ? store.update(change.id, undo ? change.before : change.after, announce)
+                  : kind == Kind::Remove ? store.remove(change.id, announce)
+                                         : store.restore(change.id, change.filePosition, announce);
     undo ? --m_position : ++m_position;
     return made;
 }

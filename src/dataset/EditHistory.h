@@ -1,13 +1,12 @@
 #pragma once
 
 #include "dataset/Change.h"
+#include "dataset/RecordStore.h"
 
 #include <cstddef>
 #include <deque>
 
 namespace sorvane {
-
-class RecordStore;
 
 /// The posted changes of an open table, for undo and redo: a change recorded after an undo
 /// drops the changes that could have been redone. Its memory is bounded: it keeps the last
@@ -27,9 +26,9 @@ public:
     const Change &toUndo() const { return m_changes[m_position - 1]; }
     const Change &toRedo() const { return m_changes[m_position]; }
     /// Takes back the change toUndo() (undo) or makes toRedo() again in the store and moves
-    /// past it; returns what the store did. A unique key that another record holds now
-    /// throws the key violation and changes nothing.
-    Change step(RecordStore &store, bool undo);
+    /// past it; returns what the store did, which it announces as its other changes. A
+    /// unique key that another record holds now throws the key violation and changes nothing.
+    Change step(RecordStore &store, bool undo, const RecordStore::Announce &announce = {});
     /// The data is as its file holds it: every change since the open, or since the last
     /// write of the file, is undone (or redone back to it).
     bool matchesFile() const { return m_position == m_filePosition; }

@@ -225,19 +225,34 @@ QString Index::keyDescription(const RecordKey &key) const
     return parts.join(QStringLiteral(" and "));
 }
 
-std::size_t Index::insert(const TableData &table, RecordId id)
-{
-    const std::size_t at = lowerBound(m_ids.begin(), m_ids.end(), {&table, id});
-    m_ids.insert(m_ids.begin() + std::ptrdiff_t(at), id);
-    return at;
-}
-
-std::size_t Index::remove(const TableData &table, RecordId id)
+std::size_t Index::position(const TableData &table, RecordId id) const
 {
     const std::size_t at = lowerBound(m_ids.begin(), m_ids.end(), {&table, id});
     Q_ASSERT(at < m_ids.size() && m_ids[at] == id);
-    m_ids.erase(m_ids.begin() + std::ptrdiff_t(at));
     return at;
+}
+
+void Index::moveEntry(std::vector<RecordId> &ids, std::size_t from, std::size_t to, RecordId id)
+{
+    if (from == to && from != Change::kNowhere) {
+        ids[from] = id;
+        return;
+    }
+    // A move of one place touches only the entries between the two positions.
+    if (from != Change::kNowhere && to != Change::kNowhere) {
+        const auto a = ids.begin() + std::ptrdiff_t(from);
+        const auto b = ids.begin() + std::ptrdiff_t(to);
+        if (from < to)
+            std::rotate(a, a + 1, b + 1);
+        else
+            std::rotate(b, a, a + 1);
+        ids[to] = id;
+        return;
+    }
+    if (from != Change::kNowhere)
+        ids.erase(ids.begin() + std::ptrdiff_t(from));
+    if (to != Change::kNowhere)
+        ids.insert(ids.begin() + std::ptrdiff_t(to), id);
 }
 
 std::size_t Index::placeAmong(const std::vector<RecordId> &sorted, std::size_t self,

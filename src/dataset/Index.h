@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset/Change.h"
 #include "dataset/PrefixSort.h"
 #include "dataset/RecordKey.h"
 #include "system/Error.h"
@@ -45,11 +46,13 @@ public:
     /// The key-violation error for a key, e.g. "Key violation: another record has Deu 'Haus'".
     QString violationText(const RecordKey &key) const;
 
-    /// Puts a stored record into its place by the values it holds; returns that position.
-    std::size_t insert(const TableData &table, RecordId id);
-    /// Takes a stored record out while it still holds the values it was placed by; returns
-    /// the position it stood at.
-    std::size_t remove(const TableData &table, RecordId id);
+    /// Where a record stands in the index, found by the values it was placed by.
+    std::size_t position(const TableData &table, RecordId id) const;
+    /// Moves a record's entry from one position to another (either may be kNowhere: an
+    /// insertion or a removal); `to` counts the entries without the one at `from`.
+    void move(std::size_t from, std::size_t to, RecordId id) { moveEntry(m_ids, from, to, id); }
+    static void moveEntry(std::vector<RecordId> &ids, std::size_t from, std::size_t to,
+                          RecordId id);
     /// The place a stored record takes among the other records of a sequence sorted by this
     /// index, in which it may still stand at `self` by its former values (that entry is not
     /// compared); the position counts the sequence without that entry.

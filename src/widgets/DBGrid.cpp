@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 #include <utility>
 
 namespace sorvane {
@@ -185,17 +184,17 @@ void DBGrid::setColumnWidth(int displayIndex, int width)
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_following || !current.isValid() || !dataSetActive())
+    // The grid following the dataset sets the dataset's own row, which is passed over here.
+    if (!current.isValid() || !dataSetActive())
         return;
     const int row = current.row();
     if (row == dataSet()->recNo() - 1)
         return;
-    if (m_userMoves > 0) {
-        // The user aimed at the record shown in that row: it becomes current wherever the
-        // post of the record in editing moves things.
+    // The user aimed at the record shown in that row: it becomes current wherever the post
+    // of the record in editing moves things. A current row that the view moves by itself
+    // (rows came or went) is put back by the model's signal that follows.
+    if (m_userMoves > 0)
         Application::run([this, id = dataSet()->recordIdAt(row)] { dataSet()->moveToRecord(id); });
-    } else // the view moved by itself (rows came or went): it shows the dataset's record
-        QTimer::singleShot(0, this, &DBGrid::syncWithDataSet);
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -413,9 +412,7 @@ void DBGrid::followDataSet()
         if (QWidget *editor = indexWidget(current))
             QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     const QModelIndex target = model()->index(row, column);
-    ++m_following;
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-    --m_following;
     scrollTo(target);
 }
 

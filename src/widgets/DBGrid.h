@@ -139,7 +139,6 @@ private:
     QColor m_color = Qt::white;
     QColor m_fontColor = Qt::black;
     int m_userMoves = 0;
-    int m_following = 0;
     bool m_leftPressOnCell = false;
     /// The record and field of the cell the left button was pressed on.
     std::pair<RecordId, int> m_pressedCell;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,54 @@ void openWords(ClientDataSet &set, const QStringList &words = kWords)
 {
     set.openData(dictionary(words));
 }
+
+/// The Deu column as a model that follows only the dataset's signals holds it; at every
+/// signal it must be what the view shows: before a change the view as it was, after it the
+/// new one.
+class FollowingModel : public QObject {
+public:
+    explicit FollowingModel(ClientDataSet &set) : m_set(set)
+    {
+        rebuild();
+        const auto check = [this] {
+            if (m_rows != deuColumn(m_set))
+                ++m_mismatches;
+        };
+        connect(&set, &ClientDataSet::viewReset, this, &FollowingModel::rebuild);
+        connect(&set, &ClientDataSet::layoutChanged, this, &FollowingModel::rebuild);
+        for (auto signal : {&ClientDataSet::aboutToReset, &ClientDataSet::layoutAboutToChange})
+            connect(&set, signal, this, check);
+        connect(&set, &ClientDataSet::rowAboutToBeInserted, this, check);
+        connect(&set, &ClientDataSet::rowAboutToBeRemoved, this, check);
+        connect(&set, &ClientDataSet::rowAboutToBeMoved, this, check);
+        connect(&set, &ClientDataSet::rowMoved, this, [=](int from, int to) {
+            m_rows.move(from, to);
+            check();
+        });
+        connect(&set, &ClientDataSet::rowInserted, this, [=](int row) {
+            m_rows.insert(row, m_set.textAt(row, 0));
+            check();
+        });
+        connect(&set, &ClientDataSet::rowRemoved, this, [=](int row) {
+            m_rows.removeAt(row);
+            check();
+        });
+        connect(&set, &ClientDataSet::rowChanged, this, [=](int row) {
+            m_rows[row] = m_set.textAt(row, 0);
+            check();
+        });
+    }
+
+    const QStringList &rows() const { return m_rows; }
+    int mismatches() const { return m_mismatches; }
+
+private:
+    void rebuild() { m_rows = m_set.active() ? deuColumn(m_set) : QStringList(); }
+
+    ClientDataSet &m_set;
+    QStringList m_rows;
+    int m_mismatches = 0;
+};
 
 } // namespace
 
@@ -54,6 +103,8 @@ private slots:
     void signalsOfEditing_data();
     void signalsOfEditing();
     void signalsKeepAModelInStep();
+    void aModelFollowsEveryChange_data();
+    void aModelFollowsEveryChange();
     void undoAndRedo_data();
     void undoAndRedo();
     void undoAndRedoRespectTheUniqueIndex_data();
@@ -535,43 +586,11 @@ void ClientDataSetTest::signalsOfEditing()
 
 void ClientDataSetTest::signalsKeepAModelInStep()
 {
-    // A model that follows only the signals must hold the view's rows at every signal.
-    QStringList model;
-    int mismatches = 0;
     ClientDataSet set("Table1");
     set.addIndex("indD", "Deu", ClientDataSet::Unique);
     set.setFilter("Deu <> 'Zaun'");
     set.openData(dictionary(kWords));
-    model = deuColumn(set);
-    const auto check = [&] {
-        if (model != deuColumn(set))
-            ++mismatches;
-    };
-    const auto rebuilt = [&] { model = set.active() ? deuColumn(set) : QStringList(); };
-    connect(&set, &ClientDataSet::viewReset, this, rebuilt);
-    connect(&set, &ClientDataSet::layoutChanged, this, rebuilt);
-    // Before a change the view is still the one the model holds.
-    for (auto signal : {&ClientDataSet::aboutToReset, &ClientDataSet::layoutAboutToChange})
-        connect(&set, signal, this, check);
-    connect(&set, &ClientDataSet::rowAboutToBeInserted, this, check);
-    connect(&set, &ClientDataSet::rowAboutToBeRemoved, this, check);
-    connect(&set, &ClientDataSet::rowAboutToBeMoved, this, check);
-    connect(&set, &ClientDataSet::rowMoved, this, [&](int from, int to) {
-        model.move(from, to);
-        check();
-    });
-    connect(&set, &ClientDataSet::rowInserted, this, [&](int row) {
-        model.insert(row, set.textAt(row, 0));
-        check();
-    });
-    connect(&set, &ClientDataSet::rowRemoved, this, [&](int row) {
-        model.removeAt(row);
-        check();
-    });
-    connect(&set, &ClientDataSet::rowChanged, this, [&](int row) {
-        model[row] = set.textAt(row, 0);
-        check();
-    });
+    const FollowingModel model(set);
 
     set.setIndexName("indD");
     set.setFiltered(true);
@@ -587,10 +606,94 @@ void ClientDataSetTest::signalsKeepAModelInStep()
     set.cancel();
     set.last();
     set.deleteRecord();
-    QCOMPARE(mismatches, 0);
-    QCOMPARE(model, QStringList({"Apfel", "Haus", "Katze", "Wolf"}));
+    QCOMPARE(model.mismatches(), 0);
+    QCOMPARE(model.rows(), QStringList({"Apfel", "Haus", "Katze", "Wolf"}));
     set.close();
-    QVERIFY(model.isEmpty());
+    QVERIFY(model.rows().isEmpty());
+}
+
+void ClientDataSetTest::aModelFollowsEveryChange_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("filter"); // empty: none
+    const QStringList filters = {"", "Deu = 'B*'", "Rus LIKE '%а%' OR Nr > 150"};
+    for (const QString &filter : filters) {
+        const QByteArray shown = filter.isEmpty() ? "no filter" : filter.toUtf8();
+        QTest::addRow("no order, %s", shown.constData()) << ""
+                                                         << "" << filter;
+        QTest::addRow("indD, %s", shown.constData()) << "indD"
+                                                     << "" << filter;
+        QTest::addRow("indR, %s", shown.constData()) << "indR"
+                                                     << "" << filter;
+        QTest::addRow("Deu;Rus, %s", shown.constData()) << ""
+                                                        << "Deu;Rus" << filter;
+    }
+}
+
+// Posts that move records far or out of the filter, insertions before the current record and
+// at the end, cancelled ones, deletions, undos and redos, at random: a model that follows
+// the signals holds the view at every signal, and the view ends as a dataset opened afresh
+// on the same records shows them.
+void ClientDataSetTest::aModelFollowsEveryChange()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, fields);
+    QFETCH(QString, filter);
+    const auto configure = [&](ClientDataSet &set) {
+        set.addIndex("indD", "Deu");
+        set.addIndex("indR", "Rus");
+        fields.isEmpty() ? set.setIndexName(index) : set.setIndexFieldNames(fields);
+        set.setFilter(filter);
+        set.setFiltered(!filter.isEmpty());
+    };
+    ClientDataSet set("Table1");
+    configure(set);
+    set.openData(tangledDictionary(200, 11));
+    const FollowingModel model(set);
+    QRandomGenerator random(20261213);
+    const QStringList starts = {"B", "Bz", "a", "Z", "Ü", "Б"};
+    const auto word = [&](int step) {
+        return starts[int(random.bounded(quint32(starts.size())))] + QString::number(step);
+    };
+    for (int step = 0; step < 300; ++step) {
+        if (set.recordCount() > 0)
+            set.setRecNo(1 + int(random.bounded(quint32(set.recordCount()))));
+        switch (random.bounded(7u)) {
+        case 0:
+            set.setValue(0, word(step));
+            set.post();
+            break;
+        case 1: // posted by the move to the next record
+            set.setValue(0, word(step));
+            set.setValue(1, word(step));
+            set.next();
+            break;
+        case 2:
+            random.bounded(2u) ? set.insert() : set.append();
+            set.setValue(0, word(step));
+            random.bounded(4u) ? set.post() : set.cancel();
+            break;
+        case 3:
+            if (set.recordCount() > 0)
+                set.deleteRecord();
+            break;
+        case 4:
+        case 5:
+            set.undo();
+            break;
+        default:
+            set.redo();
+        }
+        QVERIFY2(model.mismatches() == 0, qPrintable(QString::number(step)));
+    }
+    QCOMPARE(model.rows(), deuColumn(set));
+    if (index.isEmpty() && fields.isEmpty())
+        return; // a table opened afresh stands in id order, not in this file order
+    ClientDataSet fresh("Table2");
+    configure(fresh);
+    fresh.openData(TableData(set.data()));
+    QCOMPARE(deuColumn(set), deuColumn(fresh));
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "DictionaryFixture.h"
 #include "dataset/DictionaryCollation.h"
+#include "dataset/EditHistory.h"
 #include "dataset/RecordStore.h"
+#include "dataset/filter/FilterCondition.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -63,6 +65,8 @@ private slots:
     void selectingAnOrder();
     void placeAmongAViewThatStillHoldsTheRecord();
     void filePositionsFollowTheFileOrder();
+    void viewFollowsEveryChange_data();
+    void viewFollowsEveryChange();
 };
 
 void RecordStoreTest::changesTellWhereTheRecordWent_data()
@@ -260,6 +264,98 @@ void RecordStoreTest::filePositionsFollowTheFileOrder()
             reference.insert(reference.begin() + std::ptrdiff_t(at), id);
         }
         QVERIFY2(store.fileOrder() == reference, qPrintable(QString::number(step)));
+    }
+}
+
+void RecordStoreTest::viewFollowsEveryChange_data()
+{
+    QTest::addColumn<QString>("fields"); // of the selected order; empty for the file order
+    QTest::addColumn<QString>("filter"); // empty for none
+    const QStringList orders = {"", "Deu", "Rus", "Deu;Rus"};
+    const QStringList filters = {"", "Deu = 'B*'", "Rus LIKE '%а%' OR Nr > 150"};
+    for (const QString &fields : orders) {
+        for (const QString &filter : filters) {
+            QTest::addRow("order '%s', filter '%s'", qPrintable(fields), qPrintable(filter))
+                << fields << filter;
+        }
+    }
+}
+
+// Posts that move records far, into and out of the filter, insertions before records
+// anywhere, deletions, undos and redos: after each, the view is what a plain walk of a
+// freshly sorted order through the filter gives, and the positions the change announced
+// turn the view before it into the view after it.
+void RecordStoreTest::viewFollowsEveryChange()
+{
+    QFETCH(QString, fields);
+    QFETCH(QString, filter);
+    RecordStore store(tangledDictionary(300, 7));
+    const std::optional<IndexDefinition> definition =
+        fields.isEmpty() ? std::nullopt : std::optional(IndexDefinition{{}, fields});
+    store.selectOrder(definition, "Table1");
+    std::shared_ptr<const filter::FilterCondition> condition;
+    if (!filter.isEmpty())
+        condition = filter::compileFilter(filter, store.table(), {}, "Table1");
+    store.setFilter(condition);
+    const auto reference = [&] {
+        std::vector<RecordId> order = store.fileOrder();
+        if (definition) {
+            Index fresh(*definition);
+            fresh.build(store.table(), order, "Table1");
+            order = fresh.ids();
+        }
+        std::vector<RecordId> view;
+        std::copy_if(order.begin(), order.end(), std::back_inserter(view), [&](RecordId id) {
+            return !condition || condition->matches(store.table(), id);
+        });
+        return view;
+    };
+    QVERIFY(store.view() == reference());
+
+    EditHistory history;
+    QRandomGenerator random(20261213);
+    const QStringList starts = {"B", "Ba", "Z", "a", "Ü", "Б", ""};
+    const auto word = [&](int step) {
+        return starts[int(random.bounded(quint32(starts.size())))] + QString::number(step);
+    };
+    for (int step = 0; step < 400; ++step) {
+        const std::vector<RecordId> before = store.view();
+        const std::vector<RecordId> &files = store.fileOrder();
+        const RecordId some = files[random.bounded(quint32(files.size()))];
+        bool announced = false;
+        const RecordStore::Announce announce = [&](const Change &) {
+            announced = true;
+            QVERIFY(store.view() == before); // still as the follower holds it
+        };
+        Change change;
+        switch (random.bounded(6u)) {
+        case 0:
+        case 1:
+            change = store.update(some, {word(step), word(step + 1), step}, announce);
+            history.record(change);
+            break;
+        case 2:
+            change = store.insert({word(step), word(step), step}, some, announce);
+            history.record(change);
+            break;
+        case 3:
+            change = store.remove(some, announce);
+            history.record(change);
+            break;
+        default:
+            if (!history.canUndo() && !history.canRedo())
+                continue;
+            const bool undo = history.canUndo() && (!history.canRedo() || random.bounded(2u));
+            change = history.step(store, undo, announce);
+        }
+        QVERIFY(announced);
+        const std::vector<RecordId> after = reference();
+        QVERIFY2(store.view() == after, qPrintable(QString::number(step)));
+        std::vector<RecordId> followed = before;
+        Index::moveEntry(followed, change.from, change.to, change.id);
+        QVERIFY2(followed == after, qPrintable(QString::number(step)));
+        if (change.to != Change::kNowhere)
+            QCOMPARE(store.viewPosition(change.id), change.to);
     }
 }
 
