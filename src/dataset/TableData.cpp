@@ -121,7 +121,7 @@ QVariant TableData::value(RecordId id, int field) const
             return {};
         return text(id, field).toString();
     }
-    return m_other[m_slot[field]][id];
+    return storedValue(id, field);
 }
 
 void TableData::setText(RecordId id, int field, QStringView text)

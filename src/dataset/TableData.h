@@ -46,6 +46,10 @@ public:
     void prefetchText(RecordId id, int field) const { __builtin_prefetch(text(id, field).data()); }
     /// The value in the field's own type; a null QVariant for null.
     QVariant value(RecordId id, int field) const;
+    /// A field's value other than a text, where it is stored: a filter reads a number field
+    /// of every record, and a copy of each value costs more than the test. Valid until the
+    /// field is next changed.
+    const QVariant &storedValue(RecordId id, int field) const { return m_other[m_slot[field]][id]; }
 
     /// Stores a text field's value (no conversion: the field must be a text field).
     void setText(RecordId id, int field, QStringView text);

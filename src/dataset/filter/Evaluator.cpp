@@ -28,6 +28,11 @@ int sign(qint64 difference)
     return difference < 0 ? -1 : difference > 0 ? 1 : 0;
 }
 
+int orderOf(double a, double b)
+{
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
 // Both values are non-null and of types that TypeRules::comparable accepts.
 int compareSameType(const Value &a, ValueType type, const Value &b)
 {
@@ -36,7 +41,7 @@ int compareSameType(const Value &a, ValueType type, const Value &b)
         return CaseFold::compare(a.text, b.text);
     case ValueType::Number:
     case ValueType::Boolean:
-        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+        return orderOf(a.number, b.number);
     case ValueType::Time:
         return sign(b.moment->toTime().msecsTo(a.moment->toTime()));
     case ValueType::Date:
@@ -231,12 +236,32 @@ Value datePart(Function function, const Value &value, ValueType type)
     }
 }
 
-// A field's value other than a text: a date or time is kept for the record's evaluation.
-Value storedValue(const QVariant &stored, ValueType type, EvaluationScratch &scratch)
+bool isTextFunction(Function function)
 {
-    if (TypeRules::isDateOrTime(type) && !stored.isNull())
-        return Value::ofStored(scratch.keep(stored), type);
-    return Value::ofStored(stored, type);
+    switch (function) {
+    case Function::Upper:
+    case Function::Lower:
+    case Function::Trim:
+    case Function::TrimLeft:
+    case Function::TrimRight:
+    case Function::Substring:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A rough cost of testing a condition, so that an AND or OR tests its cheap parts first:
+// a search inside a text or a function costs more than a comparison of what is stored.
+int costOf(const ExprNode &node)
+{
+    int cost = 1;
+    if (node.kind == NodeKind::Function ||
+        (node.kind == NodeKind::Like && (!node.pattern || node.pattern->searches())))
+        cost += 4;
+    for (const NodePtr &child : node.children)
+        cost += costOf(*child);
+    return cost;
 }
 
 } // namespace
@@ -247,6 +272,19 @@ void Evaluator::prepare(ExprNode &node)
         node.constantValue = Value::ofStored(node.constant, node.type);
     for (const NodePtr &child : node.children)
         prepare(*child);
+    if (node.kind == NodeKind::Arithmetic) {
+        node.numbersOnly =
+            std::all_of(node.children.begin(), node.children.end(),
+                        [](const NodePtr &c) { return c->type == ValueType::Number; });
+    }
+    // Nothing a condition does has an effect, and three-valued AND and OR give the same
+    // truth in any order: the parts are tested cheapest first, so that a costly one is
+    // often not reached.
+    if (node.kind == NodeKind::And || node.kind == NodeKind::Or) {
+        std::stable_sort(
+            node.children.begin(), node.children.end(),
+            [](const NodePtr &a, const NodePtr &b) { return costOf(*a) < costOf(*b); });
+    }
     if (node.kind == NodeKind::In && node.children.front()->type == ValueType::Text) {
         const auto isLiteral = [](const NodePtr &element) {
             return element->kind == NodeKind::Constant &&
@@ -346,16 +384,25 @@ Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id
 {
     switch (node.kind) {
     case NodeKind::Field:
+        // A date or time points at the table's own value, which outlives the evaluation.
         if (node.type != ValueType::Text)
-            return storedValue(table.value(id, node.field), node.type, scratch);
+            return Value::ofStored(table.storedValue(id, node.field), node.type);
         if (table.isNull(id, node.field))
             return {};
         return Value::ofText(table.text(id, node.field));
     case NodeKind::Constant:
         return node.constantValue;
     case NodeKind::Arithmetic:
+        if (node.numbersOnly) {
+            double result = 0;
+            return number(node, table, id, scratch, result) ? Value::ofNumber(result) : Value();
+        }
         return arithmetic(node, table, id, scratch);
     case NodeKind::Function:
+        if (isTextFunction(node.function)) {
+            QStringView result;
+            return text(node, table, id, scratch, result) ? Value::ofText(result) : Value();
+        }
         return function(node, table, id, scratch);
     default: {
         const Truth t = truth(node, table, id, scratch);
@@ -367,15 +414,35 @@ Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id
 Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id,
                          EvaluationScratch &scratch) const
 {
-    const Value a = operand(*node.children[0], table, id, scratch);
+    const ExprNode &left = *node.children[0];
+    const ExprNode &right = *node.children[1];
+    const bool equality = node.compare == CompareOp::Equal || node.compare == CompareOp::NotEqual;
+    if (left.type == ValueType::Number && right.type == ValueType::Number) {
+        double a = 0;
+        double b = 0;
+        if (!number(left, table, id, scratch, a) || !number(right, table, id, scratch, b))
+            return Truth::Unknown;
+        return truthOf(holds(node.compare, orderOf(a, b)));
+    }
+    if (left.type == ValueType::Text && right.type == ValueType::Text) {
+        QStringView a;
+        QStringView b;
+        if (!text(left, table, id, scratch, a) || !text(right, table, id, scratch, b))
+            return Truth::Unknown;
+        // Two texts are equal only when they are the same characters.
+        if (equality)
+            return truthOf((a == b) == (node.compare == CompareOp::Equal));
+        return truthOf(holds(node.compare, CaseFold::compare(a, b)));
+    }
+    const Value a = operand(left, table, id, scratch);
     if (a.isNull())
         return Truth::Unknown;
-    const Value b = operand(*node.children[1], table, id, scratch);
+    const Value b = operand(right, table, id, scratch);
     if (b.isNull())
         return Truth::Unknown;
-    const ValueType aType = node.children[0]->type;
-    const ValueType bType = node.children[1]->type;
-    if (node.compare == CompareOp::Equal || node.compare == CompareOp::NotEqual)
+    const ValueType aType = left.type;
+    const ValueType bType = right.type;
+    if (equality)
         return truthOf(equalValues(a, aType, b, bType, scratch) ==
                        (node.compare == CompareOp::Equal));
     return truthOf(holds(node.compare, compareValues(a, aType, b, bType, scratch)));
@@ -389,34 +456,34 @@ Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id,
         if (table.isNull(id, node.field))
             return Truth::Unknown;
         subject = table.text(id, node.field);
-    } else {
-        const Value left = value(*node.children[0], table, id, scratch);
-        if (left.isNull())
-            return Truth::Unknown;
-        subject = textOf(left, scratch);
+    } else if (!text(*node.children[0], table, id, scratch, subject)) {
+        return Truth::Unknown;
     }
     if (node.pattern)
         return truthOf(node.pattern->matches(subject));
-    const Value pattern = value(*node.children[1], table, id, scratch);
-    if (pattern.isNull())
+    QStringView pattern;
+    if (!text(*node.children[1], table, id, scratch, pattern))
         return Truth::Unknown;
-    return truthOf(LikePattern::matches(textOf(pattern, scratch), subject));
+    return truthOf(LikePattern::matches(pattern, subject));
 }
 
 Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id,
                     EvaluationScratch &scratch) const
 {
-    const Value v = operand(*node.children.front(), table, id, scratch);
-    if (v.isNull())
-        return Truth::Unknown;
     if (node.textLiteralList) {
+        QStringView subject;
+        if (!text(*node.children.front(), table, id, scratch, subject))
+            return Truth::Unknown;
         // Texts are equal only when they are the same characters: no type rule to look up.
-        for (const QStringView text : node.listTexts) {
-            if (v.text == text)
+        for (const QStringView literal : node.listTexts) {
+            if (subject == literal)
                 return Truth::True;
         }
         return node.listHasNull ? Truth::Unknown : Truth::False;
     }
+    const Value v = operand(*node.children.front(), table, id, scratch);
+    if (v.isNull())
+        return Truth::Unknown;
     const ValueType type = node.children.front()->type;
     bool unknown = false;
     for (std::size_t i = 1; i < node.children.size(); ++i) {
@@ -462,33 +529,6 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
     if (hasArgument && first.isNull() && node.function != Function::GetDate)
         return {};
     switch (node.function) {
-    case Function::Upper:
-    case Function::Lower:
-        return Value::ofText(changeCase(textOf(first, scratch), node.function, scratch));
-    case Function::Trim:
-    case Function::TrimLeft:
-    case Function::TrimRight: {
-        if (node.children.size() < 2)
-            return Value::ofText(trim(textOf(first, scratch), node.function, std::nullopt));
-        const Value characters = operand(*node.children[1], table, id, scratch);
-        if (characters.isNull())
-            return {};
-        return Value::ofText(
-            trim(textOf(first, scratch), node.function, textOf(characters, scratch)));
-    }
-    case Function::Substring: {
-        const QStringView text = textOf(first, scratch);
-        const auto numberAt = [&](std::size_t index, double missing) -> std::optional<double> {
-            if (index >= node.children.size())
-                return missing;
-            return numberOf(operand(*node.children[index], table, id, scratch), m_decimalSeparator);
-        };
-        const auto start = numberAt(1, 1.0);
-        const auto length = numberAt(2, double(text.size()));
-        if (!start || !length)
-            return {};
-        return Value::ofText(substring(text, *start, *length));
-    }
     case Function::Year:
     case Function::Month:
     case Function::Day:
@@ -506,8 +546,94 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
     }
     case Function::GetDate:
         return Value::ofStored(scratch.keep(QDateTime::currentDateTime()), ValueType::DateTime);
-    default: // aggregates never reach evaluation: a filter refuses them
+    default: // aggregates never reach evaluation: a filter refuses them; value() makes texts
         return {};
+    }
+}
+
+bool Evaluator::number(const ExprNode &node, const TableData &table, RecordId id,
+                       EvaluationScratch &scratch, double &out) const
+{
+    if (node.kind == NodeKind::Constant) {
+        out = node.constantValue.number;
+        return !node.constantValue.isNull();
+    }
+    if (node.kind == NodeKind::Field) {
+        const Value stored = Value::ofStored(table.storedValue(id, node.field), node.type);
+        out = stored.number;
+        return !stored.isNull();
+    }
+    if (node.kind == NodeKind::Arithmetic && node.numbersOnly) {
+        if (!number(*node.children[0], table, id, scratch, out))
+            return false;
+        for (std::size_t i = 0; i < node.arithmetic.size(); ++i) {
+            double right = 0;
+            if (!number(*node.children[i + 1], table, id, scratch, right) ||
+                !numberStep(out, node.arithmetic[i], right))
+                return false;
+        }
+        return true;
+    }
+    const Value result = operand(node, table, id, scratch);
+    out = result.number;
+    return !result.isNull();
+}
+
+bool Evaluator::text(const ExprNode &node, const TableData &table, RecordId id,
+                     EvaluationScratch &scratch, QStringView &out) const
+{
+    if (node.kind == NodeKind::Field && node.type == ValueType::Text) {
+        if (table.isNull(id, node.field))
+            return false;
+        out = table.text(id, node.field);
+        return true;
+    }
+    if (node.kind == NodeKind::Function && isTextFunction(node.function))
+        return textFunction(node, table, id, scratch, out);
+    const Value result = operand(node, table, id, scratch);
+    if (result.isNull())
+        return false;
+    out = textOf(result, scratch);
+    return true;
+}
+
+bool Evaluator::textFunction(const ExprNode &node, const TableData &table, RecordId id,
+                             EvaluationScratch &scratch, QStringView &out) const
+{
+    QStringView first;
+    if (!text(*node.children.front(), table, id, scratch, first))
+        return false;
+    switch (node.function) {
+    case Function::Upper:
+    case Function::Lower:
+        out = changeCase(first, node.function, scratch);
+        return true;
+    case Function::Trim:
+    case Function::TrimLeft:
+    case Function::TrimRight: {
+        if (node.children.size() < 2) {
+            out = trim(first, node.function, std::nullopt);
+            return true;
+        }
+        QStringView characters;
+        if (!text(*node.children[1], table, id, scratch, characters))
+            return false;
+        out = trim(first, node.function, characters);
+        return true;
+    }
+    default: { // SUBSTRING
+        const auto numberAt = [&](std::size_t index, double missing) -> std::optional<double> {
+            if (index >= node.children.size())
+                return missing;
+            return numberOf(operand(*node.children[index], table, id, scratch), m_decimalSeparator);
+        };
+        const auto start = numberAt(1, 1.0);
+        const auto length = numberAt(2, double(first.size()));
+        if (!start || !length)
+            return false;
+        out = substring(first, *start, *length);
+        return true;
+    }
     }
 }
 

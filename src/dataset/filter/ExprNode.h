@@ -83,6 +83,7 @@ struct ExprNode {
     CompareOp compare = CompareOp::Equal;
     std::vector<ArithmeticOp> arithmetic;   // arithmetic[i] joins children[i] and [i + 1]
     std::vector<ValueType> arithmeticTypes; // the type of the result of arithmetic[i]
+    bool numbersOnly = false; // Arithmetic whose operands are all numbers, made with the tree
     Function function = Function::Upper;
     bool negated = false; // IS NOT NULL
 
