@@ -190,14 +190,20 @@ QStringView changeCase(QStringView text, Function function, EvaluationScratch &s
     return scratch.copy(upper ? text.toString().toUpper() : text.toString().toLower());
 }
 
-// A number, or a text read as one in the text's own form; nullopt for anything else.
-std::optional<double> numberOf(const Value &value, QChar decimalSeparator)
+// A number, or a text read as one in the text's own form; false for anything else. (A
+// flag and a double apart: a std::optional<double> returned through memory costs a stall
+// per record.)
+bool numberOf(const Value &value, QChar decimalSeparator, double &out)
 {
-    if (value.type == ValueType::Number)
-        return value.number;
-    if (value.type == ValueType::Text)
-        return ValueConversion::toNumber(value.text, decimalSeparator);
-    return std::nullopt;
+    if (value.type == ValueType::Number) {
+        out = value.number;
+        return true;
+    }
+    if (value.type != ValueType::Text)
+        return false;
+    const std::optional<double> number = ValueConversion::toNumber(value.text, decimalSeparator);
+    out = number.value_or(0);
+    return number.has_value();
 }
 
 Value datePart(Function function, const Value &value, ValueType type)
@@ -588,6 +594,10 @@ bool Evaluator::text(const ExprNode &node, const TableData &table, RecordId id,
         out = table.text(id, node.field);
         return true;
     }
+    if (node.kind == NodeKind::Constant && node.type == ValueType::Text) {
+        out = node.constantValue.text;
+        return !node.constantValue.isNull();
+    }
     if (node.kind == NodeKind::Function && isTextFunction(node.function))
         return textFunction(node, table, id, scratch, out);
     const Value result = operand(node, table, id, scratch);
@@ -621,17 +631,17 @@ bool Evaluator::textFunction(const ExprNode &node, const TableData &table, Recor
         out = trim(first, node.function, characters);
         return true;
     }
-    default: { // SUBSTRING
-        const auto numberAt = [&](std::size_t index, double missing) -> std::optional<double> {
-            if (index >= node.children.size())
-                return missing;
-            return numberOf(operand(*node.children[index], table, id, scratch), m_decimalSeparator);
+    default: { // SUBSTRING: from 1 to the end when the numbers are left out
+        double start = 1;
+        double length = double(first.size());
+        const auto numberAt = [&](std::size_t index, double &number) {
+            return index >= node.children.size() ||
+                   numberOf(operand(*node.children[index], table, id, scratch), m_decimalSeparator,
+                            number);
         };
-        const auto start = numberAt(1, 1.0);
-        const auto length = numberAt(2, double(first.size()));
-        if (!start || !length)
+        if (!numberAt(1, start) || !numberAt(2, length))
             return false;
-        out = substring(first, *start, *length);
+        out = substring(first, start, length);
         return true;
     }
     }
