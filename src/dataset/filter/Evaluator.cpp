@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -242,6 +243,39 @@ Value datePart(Function function, const Value &value, ValueType type)
     }
 }
 
+// A program of numbers keeps at most this many on its stack; a deeper nesting of
+// parentheses is evaluated node by node.
+constexpr std::size_t kMostStackedNumbers = 32;
+
+bool isNumberArithmetic(const ExprNode &node)
+{
+    return node.kind == NodeKind::Arithmetic &&
+           std::all_of(node.children.begin(), node.children.end(),
+                       [](const NodePtr &c) { return c->type == ValueType::Number; });
+}
+
+// Appends the steps of a number to a program: an arithmetic of numbers unfolds into its
+// parts and operators, in the order the operators are applied. depth counts the numbers on
+// the stack, most the largest count.
+void appendNumberSteps(const ExprNode &node, std::vector<NumberStep> &steps, std::size_t &depth,
+                       std::size_t &most)
+{
+    if (!isNumberArithmetic(node)) {
+        const NumberStep::Kind kind = node.kind == NodeKind::Field      ? NumberStep::Kind::Field
+                                      : node.kind == NodeKind::Constant ? NumberStep::Kind::Constant
+                                                                        : NumberStep::Kind::Operand;
+        steps.push_back({kind, ArithmeticOp::Add, &node});
+        most = std::max(most, ++depth);
+        return;
+    }
+    appendNumberSteps(*node.children[0], steps, depth, most);
+    for (std::size_t i = 0; i < node.arithmetic.size(); ++i) {
+        appendNumberSteps(*node.children[i + 1], steps, depth, most);
+        steps.push_back({NumberStep::Kind::Operator, node.arithmetic[i], nullptr});
+        --depth;
+    }
+}
+
 bool isTextFunction(Function function)
 {
     switch (function) {
@@ -278,10 +312,12 @@ void Evaluator::prepare(ExprNode &node)
         node.constantValue = Value::ofStored(node.constant, node.type);
     for (const NodePtr &child : node.children)
         prepare(*child);
-    if (node.kind == NodeKind::Arithmetic) {
-        node.numbersOnly =
-            std::all_of(node.children.begin(), node.children.end(),
-                        [](const NodePtr &c) { return c->type == ValueType::Number; });
+    if (isNumberArithmetic(node)) {
+        std::size_t depth = 0;
+        std::size_t most = 0;
+        appendNumberSteps(node, node.numberProgram, depth, most);
+        if (most > kMostStackedNumbers)
+            node.numberProgram.clear();
     }
     // Nothing a condition does has an effect, and three-valued AND and OR give the same
     // truth in any order: the parts are tested cheapest first, so that a costly one is
@@ -399,7 +435,7 @@ Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id
     case NodeKind::Constant:
         return node.constantValue;
     case NodeKind::Arithmetic:
-        if (node.numbersOnly) {
+        if (!node.numberProgram.empty()) {
             double result = 0;
             return number(node, table, id, scratch, result) ? Value::ofNumber(result) : Value();
         }
@@ -569,20 +605,48 @@ bool Evaluator::number(const ExprNode &node, const TableData &table, RecordId id
         out = stored.number;
         return !stored.isNull();
     }
-    if (node.kind == NodeKind::Arithmetic && node.numbersOnly) {
-        if (!number(*node.children[0], table, id, scratch, out))
-            return false;
-        for (std::size_t i = 0; i < node.arithmetic.size(); ++i) {
-            double right = 0;
-            if (!number(*node.children[i + 1], table, id, scratch, right) ||
-                !numberStep(out, node.arithmetic[i], right))
-                return false;
-        }
-        return true;
-    }
+    if (node.kind == NodeKind::Arithmetic && !node.numberProgram.empty())
+        return runNumberProgram(node.numberProgram, table, id, scratch, out);
     const Value result = operand(node, table, id, scratch);
     out = result.number;
     return !result.isNull();
+}
+
+// The steps run in a loop on a few numbers of its own: no call and no Value per operand.
+bool Evaluator::runNumberProgram(const std::vector<NumberStep> &program, const TableData &table,
+                                 RecordId id, EvaluationScratch &scratch, double &out) const
+{
+    std::array<double, kMostStackedNumbers> stack;
+    std::size_t top = 0;
+    for (const NumberStep &step : program) {
+        switch (step.kind) {
+        case NumberStep::Kind::Operator:
+            --top;
+            if (!numberStep(stack[top - 1], step.op, stack[top]))
+                return false;
+            break;
+        case NumberStep::Kind::Field: {
+            const Value stored =
+                Value::ofStored(table.storedValue(id, step.node->field), ValueType::Number);
+            if (stored.isNull())
+                return false;
+            stack[top++] = stored.number;
+            break;
+        }
+        case NumberStep::Kind::Constant:
+            if (step.node->constantValue.isNull())
+                return false;
+            stack[top++] = step.node->constantValue.number;
+            break;
+        case NumberStep::Kind::Operand:
+            if (!number(*step.node, table, id, scratch, stack[top]))
+                return false;
+            ++top;
+            break;
+        }
+    }
+    out = stack[0];
+    return true;
 }
 
 bool Evaluator::text(const ExprNode &node, const TableData &table, RecordId id,

@@ -40,6 +40,8 @@ private:
     /// The text form of an expression's value (a text as it is); false for null.
     bool text(const ExprNode &node, const TableData &table, RecordId id, EvaluationScratch &scratch,
               QStringView &out) const;
+    bool runNumberProgram(const std::vector<NumberStep> &program, const TableData &table,
+                          RecordId id, EvaluationScratch &scratch, double &out) const;
     /// UPPER, LOWER, TRIM and SUBSTRING, which make a text of a text.
     bool textFunction(const ExprNode &node, const TableData &table, RecordId id,
                       EvaluationScratch &scratch, QStringView &out) const;

@@ -38,13 +38,15 @@ struct Value {
     /// outlive the Value.
     static Value ofStored(const QVariant &value, ValueType type)
     {
-        // A number field's values are read for every record: without QVariant's conversions.
+        // A number field's values are read for every record: without QVariant's conversions,
+        // and with the type read in place (QVariant::typeId() is a call into the library).
         if (type == ValueType::Number) {
-            if (value.typeId() == QMetaType::LongLong) {
+            const int stored = value.data_ptr().typeId();
+            if (stored == QMetaType::LongLong) {
                 const qint64 integer = *static_cast<const qlonglong *>(value.constData());
                 return {ValueType::Number, double(integer), integer, {}, {}};
             }
-            if (value.typeId() == QMetaType::Double)
+            if (stored == QMetaType::Double)
                 return ofNumber(*static_cast<const double *>(value.constData()));
         }
         return ofOtherStored(value, type);
