@@ -291,8 +291,8 @@ bool isTextFunction(Function function)
     }
 }
 
-// A rough cost of testing a condition, so that an AND or OR tests its cheap parts first:
-// a search inside a text or a function costs more than a comparison of what is stored.
+// A rough cost of testing a node, its children's costs made: a search inside a text or a
+// function costs more than a comparison of what is stored.
 int costOf(const ExprNode &node)
 {
     int cost = 1;
@@ -300,7 +300,7 @@ int costOf(const ExprNode &node)
         (node.kind == NodeKind::Like && (!node.pattern || node.pattern->searches())))
         cost += 4;
     for (const NodePtr &child : node.children)
-        cost += costOf(*child);
+        cost += child->cost;
     return cost;
 }
 
@@ -312,6 +312,7 @@ void Evaluator::prepare(ExprNode &node)
         node.constantValue = Value::ofStored(node.constant, node.type);
     for (const NodePtr &child : node.children)
         prepare(*child);
+    node.cost = costOf(node);
     if (isNumberArithmetic(node)) {
         std::size_t depth = 0;
         std::size_t most = 0;
@@ -323,9 +324,8 @@ void Evaluator::prepare(ExprNode &node)
     // truth in any order: the parts are tested cheapest first, so that a costly one is
     // often not reached.
     if (node.kind == NodeKind::And || node.kind == NodeKind::Or) {
-        std::stable_sort(
-            node.children.begin(), node.children.end(),
-            [](const NodePtr &a, const NodePtr &b) { return costOf(*a) < costOf(*b); });
+        std::stable_sort(node.children.begin(), node.children.end(),
+                         [](const NodePtr &a, const NodePtr &b) { return a->cost < b->cost; });
     }
     if (node.kind == NodeKind::In && node.children.front()->type == ValueType::Text) {
         const auto isLiteral = [](const NodePtr &element) {

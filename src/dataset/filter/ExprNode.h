@@ -103,6 +103,9 @@ struct ExprNode {
     std::vector<std::unique_ptr<ExprNode>> children;
     std::unique_ptr<TextMatcher> matcher; // TextMatch
     std::unique_ptr<LikePattern> pattern; // Like with a literal pattern
+    /// A rough cost of evaluating the node, so that AND and OR test their cheap parts first;
+    /// made once the tree is final.
+    int cost = 0;
     /// In of a text whose list holds only text literals and NULL: the literals' texts, made
     /// once the tree is final, and whether a NULL stands among them.
     bool textLiteralList = false;
