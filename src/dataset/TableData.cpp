@@ -97,23 +97,6 @@ void TableData::restore(RecordId id)
     }
 }
 
-bool TableData::isNull(RecordId id, int field) const
-{
-    const int slot = m_slot[field];
-    if (m_fields[field].type == FieldType::String)
-        return m_text[slot].length[id] == kNull;
-    return m_other[slot][id].isNull();
-}
-
-QStringView TableData::text(RecordId id, int field) const
-{
-    const TextColumn &c = m_text[m_slot[field]];
-    const std::uint32_t length = c.length[id];
-    if (length == kNull || length == 0)
-        return {};
-    return QStringView(c.chars.data() + c.offset[id], qsizetype(length));
-}
-
 QVariant TableData::value(RecordId id, int field) const
 {
     if (m_fields[field].type == FieldType::String) {
@@ -121,7 +104,7 @@ QVariant TableData::value(RecordId id, int field) const
             return {};
         return text(id, field).toString();
     }
-    return m_other[m_slot[field]][id];
+    return storedValue(id, field);
 }
 
 void TableData::setText(RecordId id, int field, QStringView text)

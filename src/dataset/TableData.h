@@ -46,6 +46,10 @@ public:
     void prefetchText(RecordId id, int field) const { __builtin_prefetch(text(id, field).data()); }
     /// The value in the field's own type; a null QVariant for null.
     QVariant value(RecordId id, int field) const;
+    /// A field's value other than a text, where it is stored: a filter reads a number field
+    /// of every record, and a copy of each value costs more than the test. Valid until the
+    /// field is next changed.
+    const QVariant &storedValue(RecordId id, int field) const { return m_other[m_slot[field]][id]; }
 
     /// Stores a text field's value (no conversion: the field must be a text field).
     void setText(RecordId id, int field, QStringView text);
@@ -99,5 +103,23 @@ private:
     RecordId m_idCount = 0;
     RecordId m_deletedCount = 0;
 };
+
+// A filter reads these for every record: a call each would cost as much as the test.
+inline bool TableData::isNull(RecordId id, int field) const
+{
+    const int slot = m_slot[field];
+    if (m_fields[field].type == FieldType::String)
+        return m_text[slot].length[id] == kNull;
+    return m_other[slot][id].isNull();
+}
+
+inline QStringView TableData::text(RecordId id, int field) const
+{
+    const TextColumn &c = m_text[m_slot[field]];
+    const std::uint32_t length = c.length[id];
+    if (length == kNull || length == 0)
+        return {};
+    return QStringView(c.chars.data() + c.offset[id], qsizetype(length));
+}
 
 } // namespace sorvane

@@ -238,6 +238,8 @@ private slots:
     void caseFormsAreQtsForEveryCharacter();
     void foldingIsQtsForEveryCharacter();
     void likeAgreesWithItsRules();
+    void likeIgnoringCaseFindsEveryFormOfARun_data();
+    void likeIgnoringCaseFindsEveryFormOfARun();
     void rejects_data();
     void rejects();
     void tokens_data();
@@ -502,6 +504,40 @@ void TestFilter::likeAgreesWithItsRules()
         }
     }
     QCOMPARE(differing, QStringList());
+}
+
+// A run inside the value is looked for from the units that fold to its first letter: not
+// only the capital, also the rarer units that fold to the same letter.
+void TestFilter::likeIgnoringCaseFindsEveryFormOfARun_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("capital") << "%kel%"
+                             << "Ein Kelvin" << true;
+    QTest::newRow("Kelvin sign") << "%kel%" << QString::fromUtf16(u"Ein \u212Aelvin") << true;
+    QTest::newRow("long s") << "%ss%" << QString::fromUtf16(u"Ma\u017Fs") << true;
+    QTest::newRow("final sigma") << "%σο%" << QString::fromUtf16(u"aςο") << true;
+    QTest::newRow("theta symbol") << "%θε%" << QString::fromUtf16(u"\u03D1Ε") << true;
+    QTest::newRow("Cyrillic capitals") << "%дом%"
+                                       << "ДОМИК" << true;
+    QTest::newRow("capital after a false start") << "%ab%"
+                                                 << "AAB" << true;
+    QTest::newRow("underscore first") << "%_el%"
+                                      << "Kelvin" << true;
+    QTest::newRow("another letter") << "%kel%"
+                                    << "Ein Celvin" << false;
+    QTest::newRow("run beyond the tail's room") << "%vi%in"
+                                                << "Kelvin" << false;
+}
+
+void TestFilter::likeIgnoringCaseFindsEveryFormOfARun()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, value);
+    QFETCH(bool, expected);
+    QCOMPARE(LikePattern(pattern, true, false).matches(value), expected);
 }
 
 void TestFilter::rejects_data()

@@ -1,5 +1,8 @@
 #include "dataset/filter/CaseFold.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace sorvane::filter {
 
 QString CaseFold::folded(QStringView text)
@@ -9,6 +12,27 @@ QString CaseFold::folded(QStringView text)
     for (qsizetype i = 0; i < text.size(); ++i)
         out[i] = QChar(fold(text[i].unicode()));
     return result;
+}
+
+std::vector<char16_t> CaseFold::unfoldings(char16_t folded)
+{
+    // Every unit that folds to another, as (fold, unit) in the order of the folds: a few
+    // thousand pairs, made once.
+    static const std::vector<std::pair<char16_t, char16_t>> pairs = [] {
+        std::vector<std::pair<char16_t, char16_t>> all;
+        for (char32_t c = 0; c <= 0xFFFF; ++c) {
+            const char16_t f = fold(char16_t(c));
+            if (f != c)
+                all.emplace_back(f, char16_t(c));
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    }();
+    std::vector<char16_t> units;
+    for (auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(folded, u'\0'));
+         it != pairs.end() && it->first == folded; ++it)
+        units.push_back(it->second);
+    return units;
 }
 
 int CaseFold::compare(QStringView a, QStringView b)

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringView>
+#include <vector>
 
 namespace sorvane::filter {
 
@@ -24,6 +25,10 @@ public:
     }
 
     static QString folded(QStringView text);
+
+    /// The units other than folded itself whose fold is folded: what a value may hold where
+    /// a folded pattern holds folded.
+    static std::vector<char16_t> unfoldings(char16_t folded);
 
     /// Whether value begins with foldedPrefix, value's letters folded on the way.
     static bool startsWithFolded(QStringView value, QStringView foldedPrefix)

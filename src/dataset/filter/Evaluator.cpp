@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -28,6 +29,11 @@ int sign(qint64 difference)
     return difference < 0 ? -1 : difference > 0 ? 1 : 0;
 }
 
+int orderOf(double a, double b)
+{
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
 // Both values are non-null and of types that TypeRules::comparable accepts.
 int compareSameType(const Value &a, ValueType type, const Value &b)
 {
@@ -36,7 +42,7 @@ int compareSameType(const Value &a, ValueType type, const Value &b)
         return CaseFold::compare(a.text, b.text);
     case ValueType::Number:
     case ValueType::Boolean:
-        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+        return orderOf(a.number, b.number);
     case ValueType::Time:
         return sign(b.moment->toTime().msecsTo(a.moment->toTime()));
     case ValueType::Date:
@@ -185,14 +191,20 @@ QStringView changeCase(QStringView text, Function function, EvaluationScratch &s
     return scratch.copy(upper ? text.toString().toUpper() : text.toString().toLower());
 }
 
-// A number, or a text read as one in the text's own form; nullopt for anything else.
-std::optional<double> numberOf(const Value &value, QChar decimalSeparator)
+// A number, or a text read as one in the text's own form; false for anything else. (A
+// flag and a double apart: a std::optional<double> returned through memory costs a stall
+// per record.)
+bool numberOf(const Value &value, QChar decimalSeparator, double &out)
 {
-    if (value.type == ValueType::Number)
-        return value.number;
-    if (value.type == ValueType::Text)
-        return ValueConversion::toNumber(value.text, decimalSeparator);
-    return std::nullopt;
+    if (value.type == ValueType::Number) {
+        out = value.number;
+        return true;
+    }
+    if (value.type != ValueType::Text)
+        return false;
+    const std::optional<double> number = ValueConversion::toNumber(value.text, decimalSeparator);
+    out = number.value_or(0);
+    return number.has_value();
 }
 
 Value datePart(Function function, const Value &value, ValueType type)
@@ -231,12 +243,65 @@ Value datePart(Function function, const Value &value, ValueType type)
     }
 }
 
-// A field's value other than a text: a date or time is kept for the record's evaluation.
-Value storedValue(const QVariant &stored, ValueType type, EvaluationScratch &scratch)
+// A program of numbers keeps at most this many on its stack; a deeper nesting of
+// parentheses is evaluated node by node.
+constexpr std::size_t kMostStackedNumbers = 32;
+
+bool isNumberArithmetic(const ExprNode &node)
 {
-    if (TypeRules::isDateOrTime(type) && !stored.isNull())
-        return Value::ofStored(scratch.keep(stored), type);
-    return Value::ofStored(stored, type);
+    return node.kind == NodeKind::Arithmetic &&
+           std::all_of(node.children.begin(), node.children.end(),
+                       [](const NodePtr &c) { return c->type == ValueType::Number; });
+}
+
+// Appends the steps of a number to a program: an arithmetic of numbers unfolds into its
+// parts and operators, in the order the operators are applied. depth counts the numbers on
+// the stack, most the largest count.
+void appendNumberSteps(const ExprNode &node, std::vector<NumberStep> &steps, std::size_t &depth,
+                       std::size_t &most)
+{
+    if (!isNumberArithmetic(node)) {
+        const NumberStep::Kind kind = node.kind == NodeKind::Field      ? NumberStep::Kind::Field
+                                      : node.kind == NodeKind::Constant ? NumberStep::Kind::Constant
+                                                                        : NumberStep::Kind::Operand;
+        steps.push_back({kind, ArithmeticOp::Add, &node});
+        most = std::max(most, ++depth);
+        return;
+    }
+    appendNumberSteps(*node.children[0], steps, depth, most);
+    for (std::size_t i = 0; i < node.arithmetic.size(); ++i) {
+        appendNumberSteps(*node.children[i + 1], steps, depth, most);
+        steps.push_back({NumberStep::Kind::Operator, node.arithmetic[i], nullptr});
+        --depth;
+    }
+}
+
+bool isTextFunction(Function function)
+{
+    switch (function) {
+    case Function::Upper:
+    case Function::Lower:
+    case Function::Trim:
+    case Function::TrimLeft:
+    case Function::TrimRight:
+    case Function::Substring:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A rough cost of testing a node, its children's costs made: a search inside a text or a
+// function costs more than a comparison of what is stored.
+int costOf(const ExprNode &node)
+{
+    int cost = 1;
+    if (node.kind == NodeKind::Function ||
+        (node.kind == NodeKind::Like && (!node.pattern || node.pattern->searches())))
+        cost += 4;
+    for (const NodePtr &child : node.children)
+        cost += child->cost;
+    return cost;
 }
 
 } // namespace
@@ -247,6 +312,21 @@ void Evaluator::prepare(ExprNode &node)
         node.constantValue = Value::ofStored(node.constant, node.type);
     for (const NodePtr &child : node.children)
         prepare(*child);
+    node.cost = costOf(node);
+    if (isNumberArithmetic(node)) {
+        std::size_t depth = 0;
+        std::size_t most = 0;
+        appendNumberSteps(node, node.numberProgram, depth, most);
+        if (most > kMostStackedNumbers)
+            node.numberProgram.clear();
+    }
+    // Nothing a condition does has an effect, and three-valued AND and OR give the same
+    // truth in any order: the parts are tested cheapest first, so that a costly one is
+    // often not reached.
+    if (node.kind == NodeKind::And || node.kind == NodeKind::Or) {
+        std::stable_sort(node.children.begin(), node.children.end(),
+                         [](const NodePtr &a, const NodePtr &b) { return a->cost < b->cost; });
+    }
     if (node.kind == NodeKind::In && node.children.front()->type == ValueType::Text) {
         const auto isLiteral = [](const NodePtr &element) {
             return element->kind == NodeKind::Constant &&
@@ -346,16 +426,25 @@ Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id
 {
     switch (node.kind) {
     case NodeKind::Field:
+        // A date or time points at the table's own value, which outlives the evaluation.
         if (node.type != ValueType::Text)
-            return storedValue(table.value(id, node.field), node.type, scratch);
+            return Value::ofStored(table.storedValue(id, node.field), node.type);
         if (table.isNull(id, node.field))
             return {};
         return Value::ofText(table.text(id, node.field));
     case NodeKind::Constant:
         return node.constantValue;
     case NodeKind::Arithmetic:
+        if (!node.numberProgram.empty()) {
+            double result = 0;
+            return number(node, table, id, scratch, result) ? Value::ofNumber(result) : Value();
+        }
         return arithmetic(node, table, id, scratch);
     case NodeKind::Function:
+        if (isTextFunction(node.function)) {
+            QStringView result;
+            return text(node, table, id, scratch, result) ? Value::ofText(result) : Value();
+        }
         return function(node, table, id, scratch);
     default: {
         const Truth t = truth(node, table, id, scratch);
@@ -367,15 +456,35 @@ Value Evaluator::value(const ExprNode &node, const TableData &table, RecordId id
 Truth Evaluator::compare(const ExprNode &node, const TableData &table, RecordId id,
                          EvaluationScratch &scratch) const
 {
-    const Value a = operand(*node.children[0], table, id, scratch);
+    const ExprNode &left = *node.children[0];
+    const ExprNode &right = *node.children[1];
+    const bool equality = node.compare == CompareOp::Equal || node.compare == CompareOp::NotEqual;
+    if (left.type == ValueType::Number && right.type == ValueType::Number) {
+        double a = 0;
+        double b = 0;
+        if (!number(left, table, id, scratch, a) || !number(right, table, id, scratch, b))
+            return Truth::Unknown;
+        return truthOf(holds(node.compare, orderOf(a, b)));
+    }
+    if (left.type == ValueType::Text && right.type == ValueType::Text) {
+        QStringView a;
+        QStringView b;
+        if (!text(left, table, id, scratch, a) || !text(right, table, id, scratch, b))
+            return Truth::Unknown;
+        // Two texts are equal only when they are the same characters.
+        if (equality)
+            return truthOf((a == b) == (node.compare == CompareOp::Equal));
+        return truthOf(holds(node.compare, CaseFold::compare(a, b)));
+    }
+    const Value a = operand(left, table, id, scratch);
     if (a.isNull())
         return Truth::Unknown;
-    const Value b = operand(*node.children[1], table, id, scratch);
+    const Value b = operand(right, table, id, scratch);
     if (b.isNull())
         return Truth::Unknown;
-    const ValueType aType = node.children[0]->type;
-    const ValueType bType = node.children[1]->type;
-    if (node.compare == CompareOp::Equal || node.compare == CompareOp::NotEqual)
+    const ValueType aType = left.type;
+    const ValueType bType = right.type;
+    if (equality)
         return truthOf(equalValues(a, aType, b, bType, scratch) ==
                        (node.compare == CompareOp::Equal));
     return truthOf(holds(node.compare, compareValues(a, aType, b, bType, scratch)));
@@ -389,34 +498,34 @@ Truth Evaluator::like(const ExprNode &node, const TableData &table, RecordId id,
         if (table.isNull(id, node.field))
             return Truth::Unknown;
         subject = table.text(id, node.field);
-    } else {
-        const Value left = value(*node.children[0], table, id, scratch);
-        if (left.isNull())
-            return Truth::Unknown;
-        subject = textOf(left, scratch);
+    } else if (!text(*node.children[0], table, id, scratch, subject)) {
+        return Truth::Unknown;
     }
     if (node.pattern)
         return truthOf(node.pattern->matches(subject));
-    const Value pattern = value(*node.children[1], table, id, scratch);
-    if (pattern.isNull())
+    QStringView pattern;
+    if (!text(*node.children[1], table, id, scratch, pattern))
         return Truth::Unknown;
-    return truthOf(LikePattern::matches(textOf(pattern, scratch), subject));
+    return truthOf(LikePattern::matches(pattern, subject));
 }
 
 Truth Evaluator::in(const ExprNode &node, const TableData &table, RecordId id,
                     EvaluationScratch &scratch) const
 {
-    const Value v = operand(*node.children.front(), table, id, scratch);
-    if (v.isNull())
-        return Truth::Unknown;
     if (node.textLiteralList) {
+        QStringView subject;
+        if (!text(*node.children.front(), table, id, scratch, subject))
+            return Truth::Unknown;
         // Texts are equal only when they are the same characters: no type rule to look up.
-        for (const QStringView text : node.listTexts) {
-            if (v.text == text)
+        for (const QStringView literal : node.listTexts) {
+            if (subject == literal)
                 return Truth::True;
         }
         return node.listHasNull ? Truth::Unknown : Truth::False;
     }
+    const Value v = operand(*node.children.front(), table, id, scratch);
+    if (v.isNull())
+        return Truth::Unknown;
     const ValueType type = node.children.front()->type;
     bool unknown = false;
     for (std::size_t i = 1; i < node.children.size(); ++i) {
@@ -462,33 +571,6 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
     if (hasArgument && first.isNull() && node.function != Function::GetDate)
         return {};
     switch (node.function) {
-    case Function::Upper:
-    case Function::Lower:
-        return Value::ofText(changeCase(textOf(first, scratch), node.function, scratch));
-    case Function::Trim:
-    case Function::TrimLeft:
-    case Function::TrimRight: {
-        if (node.children.size() < 2)
-            return Value::ofText(trim(textOf(first, scratch), node.function, std::nullopt));
-        const Value characters = operand(*node.children[1], table, id, scratch);
-        if (characters.isNull())
-            return {};
-        return Value::ofText(
-            trim(textOf(first, scratch), node.function, textOf(characters, scratch)));
-    }
-    case Function::Substring: {
-        const QStringView text = textOf(first, scratch);
-        const auto numberAt = [&](std::size_t index, double missing) -> std::optional<double> {
-            if (index >= node.children.size())
-                return missing;
-            return numberOf(operand(*node.children[index], table, id, scratch), m_decimalSeparator);
-        };
-        const auto start = numberAt(1, 1.0);
-        const auto length = numberAt(2, double(text.size()));
-        if (!start || !length)
-            return {};
-        return Value::ofText(substring(text, *start, *length));
-    }
     case Function::Year:
     case Function::Month:
     case Function::Day:
@@ -506,8 +588,126 @@ Value Evaluator::function(const ExprNode &node, const TableData &table, RecordId
     }
     case Function::GetDate:
         return Value::ofStored(scratch.keep(QDateTime::currentDateTime()), ValueType::DateTime);
-    default: // aggregates never reach evaluation: a filter refuses them
+    default: // aggregates never reach evaluation: a filter refuses them; value() makes texts
         return {};
+    }
+}
+
+bool Evaluator::number(const ExprNode &node, const TableData &table, RecordId id,
+                       EvaluationScratch &scratch, double &out) const
+{
+    if (node.kind == NodeKind::Constant) {
+        out = node.constantValue.number;
+        return !node.constantValue.isNull();
+    }
+    if (node.kind == NodeKind::Field) {
+        const Value stored = Value::ofStored(table.storedValue(id, node.field), node.type);
+        out = stored.number;
+        return !stored.isNull();
+    }
+    if (node.kind == NodeKind::Arithmetic && !node.numberProgram.empty())
+        return runNumberProgram(node.numberProgram, table, id, scratch, out);
+    const Value result = operand(node, table, id, scratch);
+    out = result.number;
+    return !result.isNull();
+}
+
+// The steps run in a loop on a few numbers of its own: no call and no Value per operand.
+bool Evaluator::runNumberProgram(const std::vector<NumberStep> &program, const TableData &table,
+                                 RecordId id, EvaluationScratch &scratch, double &out) const
+{
+    std::array<double, kMostStackedNumbers> stack;
+    std::size_t top = 0;
+    for (const NumberStep &step : program) {
+        switch (step.kind) {
+        case NumberStep::Kind::Operator:
+            --top;
+            if (!numberStep(stack[top - 1], step.op, stack[top]))
+                return false;
+            break;
+        case NumberStep::Kind::Field: {
+            const Value stored =
+                Value::ofStored(table.storedValue(id, step.node->field), ValueType::Number);
+            if (stored.isNull())
+                return false;
+            stack[top++] = stored.number;
+            break;
+        }
+        case NumberStep::Kind::Constant:
+            if (step.node->constantValue.isNull())
+                return false;
+            stack[top++] = step.node->constantValue.number;
+            break;
+        case NumberStep::Kind::Operand:
+            if (!number(*step.node, table, id, scratch, stack[top]))
+                return false;
+            ++top;
+            break;
+        }
+    }
+    out = stack[0];
+    return true;
+}
+
+bool Evaluator::text(const ExprNode &node, const TableData &table, RecordId id,
+                     EvaluationScratch &scratch, QStringView &out) const
+{
+    if (node.kind == NodeKind::Field && node.type == ValueType::Text) {
+        if (table.isNull(id, node.field))
+            return false;
+        out = table.text(id, node.field);
+        return true;
+    }
+    if (node.kind == NodeKind::Constant && node.type == ValueType::Text) {
+        out = node.constantValue.text;
+        return !node.constantValue.isNull();
+    }
+    if (node.kind == NodeKind::Function && isTextFunction(node.function))
+        return textFunction(node, table, id, scratch, out);
+    const Value result = operand(node, table, id, scratch);
+    if (result.isNull())
+        return false;
+    out = textOf(result, scratch);
+    return true;
+}
+
+bool Evaluator::textFunction(const ExprNode &node, const TableData &table, RecordId id,
+                             EvaluationScratch &scratch, QStringView &out) const
+{
+    QStringView first;
+    if (!text(*node.children.front(), table, id, scratch, first))
+        return false;
+    switch (node.function) {
+    case Function::Upper:
+    case Function::Lower:
+        out = changeCase(first, node.function, scratch);
+        return true;
+    case Function::Trim:
+    case Function::TrimLeft:
+    case Function::TrimRight: {
+        if (node.children.size() < 2) {
+            out = trim(first, node.function, std::nullopt);
+            return true;
+        }
+        QStringView characters;
+        if (!text(*node.children[1], table, id, scratch, characters))
+            return false;
+        out = trim(first, node.function, characters);
+        return true;
+    }
+    default: { // SUBSTRING: from 1 to the end when the numbers are left out
+        double start = 1;
+        double length = double(first.size());
+        const auto numberAt = [&](std::size_t index, double &number) {
+            return index >= node.children.size() ||
+                   numberOf(operand(*node.children[index], table, id, scratch), m_decimalSeparator,
+                            number);
+        };
+        if (!numberAt(1, start) || !numberAt(2, length))
+            return false;
+        out = substring(first, start, length);
+        return true;
+    }
     }
 }
 

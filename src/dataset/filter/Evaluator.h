@@ -10,9 +10,10 @@ namespace sorvane::filter {
 
 /// Evaluates a validated expression tree for one record, on views of the record's stored
 /// texts: the texts that functions make go to a EvaluationScratch, which the caller clears
-/// between records. Values of types that do not compare with each other (a text with a
-/// number, a date or True) are compared by their text forms (ValueConversion::textOf),
-/// with case counting; so is what LIKE matches.
+/// between records. Where the tree's types say an operand is a number or a text, it is
+/// read as a double or a view without a Value. Values of types that do not compare with each other
+/// (a text with a number, a date or True) are compared by their text forms
+/// (ValueConversion::textOf), with case counting; so is what LIKE matches.
 class Evaluator {
 public:
     /// The decimal separator of the numbers' text forms.
@@ -33,6 +34,17 @@ private:
                      EvaluationScratch &scratch) const;
     /// The text form of a non-null value; a text as it is.
     QStringView textOf(const Value &value, EvaluationScratch &scratch) const;
+    /// The value of an expression of the number type as a number; false for null.
+    bool number(const ExprNode &node, const TableData &table, RecordId id,
+                EvaluationScratch &scratch, double &out) const;
+    /// The text form of an expression's value (a text as it is); false for null.
+    bool text(const ExprNode &node, const TableData &table, RecordId id, EvaluationScratch &scratch,
+              QStringView &out) const;
+    bool runNumberProgram(const std::vector<NumberStep> &program, const TableData &table,
+                          RecordId id, EvaluationScratch &scratch, double &out) const;
+    /// UPPER, LOWER, TRIM and SUBSTRING, which make a text of a text.
+    bool textFunction(const ExprNode &node, const TableData &table, RecordId id,
+                      EvaluationScratch &scratch, QStringView &out) const;
     Value operand(const ExprNode &node, const TableData &table, RecordId id,
                   EvaluationScratch &scratch) const;
     Truth compare(const ExprNode &node, const TableData &table, RecordId id,

@@ -62,6 +62,17 @@ enum class Function {
 /// field it is compared with; NULL, True and False may not.
 enum class ConstantOrigin { Keyword, Text, Number };
 
+struct ExprNode;
+
+/// One step of a sum or product of numbers evaluated as a program: a number field's value,
+/// a literal or another number is pushed, an operator joins the last two.
+struct NumberStep {
+    enum class Kind : std::uint8_t { Field, Constant, Operand, Operator };
+    Kind kind = Kind::Operand;
+    ArithmeticOp op = ArithmeticOp::Add; // Operator
+    const ExprNode *node = nullptr;      // Field, Constant, Operand
+};
+
 /// One node of a validated filter's expression tree. Sums, products and AND / OR chains
 /// are n-ary, so the depth of the tree grows only with nesting, which the parser bounds.
 struct ExprNode {
@@ -83,12 +94,18 @@ struct ExprNode {
     CompareOp compare = CompareOp::Equal;
     std::vector<ArithmeticOp> arithmetic;   // arithmetic[i] joins children[i] and [i + 1]
     std::vector<ValueType> arithmeticTypes; // the type of the result of arithmetic[i]
+    /// Arithmetic whose operands are all numbers, as steps in postfix order, made once the
+    /// tree is final; empty for other arithmetic and for one nested too deep.
+    std::vector<NumberStep> numberProgram;
     Function function = Function::Upper;
     bool negated = false; // IS NOT NULL
 
     std::vector<std::unique_ptr<ExprNode>> children;
     std::unique_ptr<TextMatcher> matcher; // TextMatch
     std::unique_ptr<LikePattern> pattern; // Like with a literal pattern
+    /// A rough cost of evaluating the node, so that AND and OR test their cheap parts first;
+    /// made once the tree is final.
+    int cost = 0;
     /// In of a text whose list holds only text literals and NULL: the literals' texts, made
     /// once the tree is final, and whether a NULL stands among them.
     bool textLiteralList = false;

@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 namespace sorvane::filter {
@@ -23,6 +24,11 @@ class FilterCondition {
 public:
     virtual ~FilterCondition() = default;
     virtual bool matches(const TableData &table, RecordId id) const = 0;
+    /// Tests the records from … to − 1 and sets their bits in words (bit id % 64 of word
+    /// id / 64), clearing the others; from is a multiple of 64. The parts of a large table
+    /// may be tested at the same time, each writing words of its own.
+    virtual void markMatching(const TableData &table, RecordId from, RecordId to,
+                              std::uint64_t *words) const = 0;
 };
 
 /// Validates a filter text against the fields of a table. Returns nullptr for an empty

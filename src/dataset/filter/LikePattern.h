@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringView>
+#include <array>
+#include <vector>
 
 namespace sorvane::filter {
 
@@ -20,23 +22,39 @@ public:
     LikePattern(QStringView pattern, bool caseInsensitive, bool partialCompare);
 
     bool matches(QStringView value) const;
+    /// Whether a match looks for a run inside the value, beyond its ends.
+    bool searches() const { return !m_inner.empty(); }
     /// A pattern that comes from the record itself (a field's value) rather than from the
     /// filter text: matched as it is, case counting, with nothing prepared.
-    static bool matches(QStringView pattern, QStringView value)
-    {
-        return match(pattern, pattern.indexOf(u'%'), pattern.lastIndexOf(u'%'), value, false);
-    }
+    static bool matches(QStringView pattern, QStringView value);
 
 private:
-    /// firstPercent and lastPercent: where the pattern's first and last "%" stand, -1 when
-    /// it has none. foldValue: the pattern is folded and each character of the value is
-    /// folded on the way.
+    /// A run between two "%" signs, looked for in the value: only a unit that can stand for
+    /// its first character starts a closer look.
+    struct Run {
+        QStringView text;
+        /// The units that can stand for the first character, repeated to fill the room.
+        std::array<char16_t, 4> firstUnits{};
+        /// The first character is "_", or more units than fit stand for it.
+        bool anyFirst = false;
+    };
+    /// The run of pattern between two "%" signs; foldValue: the pattern is folded and
+    /// each character of the value is folded on the way.
+    static Run makeRun(QStringView text, bool foldValue);
+    /// Where run fits first in value between from and end; -1 when it does not.
+    static qsizetype find(const Run &run, QStringView value, qsizetype from, qsizetype end,
+                          bool foldValue);
+    /// The match of a pattern whose first and last "%" stand where given (-1 when it has
+    /// none); innerRuns(visit) calls visit(run) for each run between them, in order, until
+    /// it returns false, and returns whether none did.
+    template <typename InnerRuns>
     static bool match(QStringView pattern, qsizetype firstPercent, qsizetype lastPercent,
-                      QStringView value, bool foldValue);
+                      QStringView value, bool foldValue, InnerRuns innerRuns);
 
     QString m_pattern;
     qsizetype m_firstPercent = -1;
     qsizetype m_lastPercent = -1;
+    std::vector<Run> m_inner; // the runs between the first and the last "%", in order
     bool m_caseInsensitive = false;
     /// How many leading characters of the value take part; all when negative.
     qsizetype m_comparedLength = -1;

@@ -20,9 +20,6 @@ public:
     bool contains(RecordId id) const { return (m_words[id / 64] >> (id % 64)) & 1u; }
 
 private:
-    void evaluate(const FilterCondition &condition, const TableData &table, RecordId from,
-                  RecordId to);
-
     std::vector<std::uint64_t> m_words;
 };
 

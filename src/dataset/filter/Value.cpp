@@ -2,17 +2,8 @@
 
 namespace sorvane::filter {
 
-Value Value::ofStored(const QVariant &value, ValueType type)
+Value Value::ofOtherStored(const QVariant &value, ValueType type)
 {
-    // A number field's values are read for every record: without QVariant's conversions.
-    if (type == ValueType::Number) {
-        if (value.typeId() == QMetaType::LongLong) {
-            const qint64 integer = *static_cast<const qlonglong *>(value.constData());
-            return {ValueType::Number, double(integer), integer, {}, {}};
-        }
-        if (value.typeId() == QMetaType::Double)
-            return ofNumber(*static_cast<const double *>(value.constData()));
-    }
     if (value.isNull())
         return {};
     switch (type) {

@@ -36,10 +36,28 @@ struct Value {
     static Value ofText(QStringView text) { return {ValueType::Text, 0, {}, text, {}}; }
     /// A stored value (a field's, a literal's) of its type; a text, date or time must
     /// outlive the Value.
-    static Value ofStored(const QVariant &value, ValueType type);
+    static Value ofStored(const QVariant &value, ValueType type)
+    {
+        // A number field's values are read for every record: without QVariant's conversions,
+        // and with the type read in place (QVariant::typeId() is a call into the library).
+        if (type == ValueType::Number) {
+            const int stored = value.data_ptr().typeId();
+            if (stored == QMetaType::LongLong) {
+                const qint64 integer = *static_cast<const qlonglong *>(value.constData());
+                return {ValueType::Number, double(integer), integer, {}, {}};
+            }
+            if (stored == QMetaType::Double)
+                return ofNumber(*static_cast<const double *>(value.constData()));
+        }
+        return ofOtherStored(value, type);
+    }
     /// The value as QVariant, for the conversions to text forms, dates and times: a text
     /// becomes a string of its own.
     QVariant toVariant() const;
+
+private:
+    /// ofStored() of every value but a number stored as a number.
+    static Value ofOtherStored(const QVariant &value, ValueType type);
 };
 
 } // namespace sorvane::filter
