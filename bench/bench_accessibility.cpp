@@ -43,7 +43,7 @@ constexpr double kTarget = 1.1;
 // Program starts (and command runs in each) per size and side, alternating the sides so that
 // a change of the machine's load falls on both.
 constexpr int kStarts = 3;
-constexpr int kCommandRuns = 3;
+constexpr int kCommandRuns = 5;
 const char *const kApplicationName = "sorvane-bench-accessibility";
 
 // Thrown on a failure, so that the X server and the buses this bench started are ended.
@@ -167,7 +167,6 @@ public:
                 editing = w.DataSource1->index(w.Table1->recNo() - 1, 0);
                 w.DBGrid1->edit(editing);
             });
-        tellParent(QStringLiteral("end"));
     }
 
 private:
@@ -216,11 +215,13 @@ int runWindow(const QString &folder, int records)
     window.show();
     while (!watch.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    // The parent checks that the bridge is on exactly when the bus is meant to be.
-    tellParent(QStringLiteral("painted %1").arg(QAccessible::isActive() ? 1 : 0));
+    tellParent(QStringLiteral("painted"));
     window.activateWindow();
     parent.waitForLine();
     Commands(window, records, parent).run();
+    // The parent checks that the bridge was on exactly when the bus was meant to be; it is
+    // turned on while the program starts, not before its first paint.
+    tellParent(QStringLiteral("end %1").arg(QAccessible::isActive() ? 1 : 0));
     parent.waitForLine();
     return 0;
 }
@@ -357,11 +358,9 @@ void runProgram(const VirtualDesktop &desktop, const QString &folder, int record
     timer.start();
     program.process.start(QCoreApplication::applicationFilePath(),
                           {QStringLiteral("--window"), folder, QString::number(records)});
-    const QByteArray painted = program.readLine();
+    if (program.readLine() != "painted")
+        fail(QStringLiteral("the program did not paint its window"));
     times.start.push_back(double(timer.nsecsElapsed()) / 1e6);
-    if (painted != (bus ? "painted 1" : "painted 0"))
-        fail(QStringLiteral("the accessibility bridge is %1 with the bus %2")
-                 .arg(painted.endsWith('1') ? "on" : "off", bus ? "active" : "inactive"));
     if (reader) {
         QByteArray answer;
         times.startRead.push_back(reader->read(&answer));
@@ -370,16 +369,27 @@ void runProgram(const VirtualDesktop &desktop, const QString &folder, int record
                 QStringLiteral("the reader read %1 at the start").arg(QString::fromLatin1(answer)));
     }
     program.process.write("go\n");
-    for (QByteArray line = program.readLine(); line != "end"; line = program.readLine()) {
+    QByteArray line = program.readLine();
+    for (; line.startsWith("command "); line = program.readLine()) {
         const QList<QByteArray> parts = line.mid(int(qstrlen("command "))).split('\t');
         const QString command = QString::fromUtf8(parts.value(1));
         if (!times.commands.count(command))
             times.order.push_back(command);
         times.commands[command].push_back(parts.value(0).toDouble());
-        if (reader)
-            times.commandRead[command].push_back(reader->read());
+        if (reader) {
+            QByteArray answer;
+            times.commandRead[command].push_back(reader->read(&answer));
+            // A reading that found no shown cell or no current one read nothing a user hears.
+            const QList<QByteArray> read = answer.split(' ');
+            if (read.value(1).toInt() > 0 && (read.value(2).toInt() == 0 || read.value(3) == "-"))
+                fail(QStringLiteral("the reader read %1 after %2")
+                         .arg(QString::fromLatin1(answer), command));
+        }
         program.process.write("go\n");
     }
+    if (line != (bus ? "end 1" : "end 0"))
+        fail(QStringLiteral("the accessibility bridge was %1 with the bus %2")
+                 .arg(line.endsWith('1') ? "on" : "off", bus ? "active" : "inactive"));
     program.process.write("go\n");
     program.process.waitForFinished(60000);
 }
