@@ -60,6 +60,19 @@ private:
         QAccessibleTableModelChangeEvent reset(m_view,
                                                QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&reset);
+        // The reset dropped the cells, the one a screen reader holds as current among them:
+        // it is told the current cell again.
+        const QModelIndex current = m_view->currentIndex();
+        if (!m_view->hasFocus() || !current.isValid())
+            return;
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(m_view);
+        QAccessibleInterface *cell =
+            table->tableInterface()->cellAt(current.row(), current.column());
+        if (!cell)
+            return;
+        QAccessibleEvent focus(m_view, QAccessible::Focus);
+        focus.setChild(table->indexOfChild(cell));
+        QAccessible::updateAccessibility(&focus);
     }
 
     QAbstractItemView *m_view; // the parent

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -84,6 +85,7 @@ public:
         int change; // a table model change's kind, else -1
         int firstRow;
         int lastRow;
+        int child; // the child it is about, -1 for the object itself
     };
 
     AccessibilityEvents()
@@ -109,7 +111,7 @@ private:
 
     static void record(QAccessibleEvent *event)
     {
-        Event seen{event->type(), -1, -1, -1};
+        Event seen{event->type(), -1, -1, -1, event->child()};
         if (event->type() == QAccessible::TableModelChanged) {
             const auto *change = static_cast<QAccessibleTableModelChangeEvent *>(event);
             seen.change = change->modelChangeType();
@@ -376,27 +378,30 @@ private slots:
         fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(dictionary));
         auto window = fixture.start();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->DBGrid1->setFocus();
-        QTRY_VERIFY(window->DBGrid1->hasFocus());
         window->Edit1->setText(QStringLiteral("Deu = 'Bwort7'"));
         window->Edit2->setText(QStringLiteral("Awort3"));
-        QTest::mouseClick(window->CheckBox1, Qt::LeftButton); // filtering on, by "A"
+        window->CheckBox1->click(); // filtering on, by "A"
+        window->DBGrid1->setFocus();
+        QTRY_VERIFY(window->DBGrid1->hasFocus());
         AccessibilityEvents events;
         QAccessibleTableInterface *table = accessible(window->DBGrid1)->tableInterface();
         QCOMPARE(table->rowCount(), records / 3);
 
+        // Commands that leave the focus in the grid, where the current cell is told.
         if (command == QLatin1String("letter tab")) {
-            const QRect rect = window->TabControl1->tabRect(2);
-            QTest::mouseClick(window->TabControl1, Qt::LeftButton, {}, rect.center());
+            letterTab(*window, 'C')
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
         } else if (command == QLatin1String("CheckBox1 twice")) {
-            QTest::mouseClick(window->CheckBox1, Qt::LeftButton);
+            window->CheckBox1->click();
             events.take();
-            QTest::mouseClick(window->CheckBox1, Qt::LeftButton);
+            window->CheckBox1->click();
         } else if (command == QLatin1String("page down")) {
             QTest::keyClick(window->DBGrid1, Qt::Key_PageDown);
         } else {
-            QTest::mouseClick(window->findChild<QAbstractButton *>(command), Qt::LeftButton);
+            window->findChild<QAbstractButton *>(command)->click();
         }
+        QVERIFY(window->DBGrid1->hasFocus());
         const auto seen = events.take();
 
         // Told something, but not a thing per record.
@@ -410,13 +415,26 @@ private slots:
             ++resets;
         }
         QCOMPARE(resets > 0, reset);
+        // The current cell is told after the last reset, which dropped the cells before it.
+        QAccessibleInterface *grid = accessible(window->DBGrid1);
+        QAccessibleInterface *currentCell =
+            table->cellAt(window->Table1->recNo() - 1, window->DBGrid1->selectedIndex());
+        QVERIFY(currentCell);
+        const auto lastFocus = std::find_if(seen.rbegin(), seen.rend(), [](const auto &event) {
+            return event.type == QAccessible::Focus;
+        });
+        const auto lastReset = std::find_if(seen.rbegin(), seen.rend(), [](const auto &event) {
+            return event.type == QAccessible::TableModelChanged;
+        });
+        QVERIFY(lastFocus != seen.rend());
+        QVERIFY(lastFocus < lastReset);
+        QCOMPARE(lastFocus->child, grid->indexOfChild(currentCell));
         QCOMPARE(table->rowCount(), rows);
         QCOMPARE(accessible(window->DBGrid1)->childCount(), (rows + 1) * 3);
         QAccessibleInterface *last = table->cellAt(rows - 1, 0);
         QVERIFY(last);
         QCOMPARE(nameOf(last), window->Table1->textAt(rows - 1, 0));
-        const int current = window->Table1->recNo() - 1;
-        QVERIFY(table->cellAt(current, window->DBGrid1->selectedIndex())->state().focused);
+        QVERIFY(currentCell->state().focused);
     }
 
     // Every command without a mouse: the Tab key through the controls (the navigator's
