@@ -184,7 +184,12 @@ private:
             command();
             m_window.DBGrid1->repaint();
             const double ms = double(timer.nsecsElapsed()) / 1e6;
-            tellParent(QStringLiteral("command %1\t%2").arg(ms).arg(QString::fromUtf8(label)));
+            // A click on a letter tab takes the focus to the tabs, where a screen reader reads
+            // the tab rather than the grid's current cell.
+            tellParent(QStringLiteral("command %1\t%2\t%3")
+                           .arg(ms)
+                           .arg(QString::fromUtf8(label))
+                           .arg(m_window.DBGrid1->hasFocus() ? 1 : 0));
             m_parent.waitForLine();
         }
     }
@@ -381,7 +386,9 @@ void runProgram(const VirtualDesktop &desktop, const QString &folder, int record
             times.commandRead[command].push_back(reader->read(&answer));
             // A reading that found no shown cell or no current one read nothing a user hears.
             const QList<QByteArray> read = answer.split(' ');
-            if (read.value(1).toInt() > 0 && (read.value(2).toInt() == 0 || read.value(3) == "-"))
+            const bool gridFocused = parts.value(2) == "1";
+            if (gridFocused && read.value(1).toInt() > 0 &&
+                (read.value(2).toInt() == 0 || read.value(3) == "-"))
                 fail(QStringLiteral("the reader read %1 after %2")
                          .arg(QString::fromLatin1(answer), command));
         }

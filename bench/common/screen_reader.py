@@ -2,9 +2,10 @@
 """A screen reader's client for the accessibility bench.
 
 It listens to the events a screen reader listens to (so that the program's bridge sends
-them), and on each line "read" on its input reads the program's table as a screen reader
-does: the row count, the cells shown in the grid and the current cell. It answers with one
-line "done ROWS CELLS CURRENT". Usage: screen_reader.py APPLICATION-NAME
+them), keeps the cell that last took the focus as a screen reader does, and on each line
+"read" on its input reads the program's table: the row count, the current cell and the
+cells shown around it. It answers with one line "done ROWS CELLS CURRENT".
+Usage: screen_reader.py APPLICATION-NAME
 """
 import sys
 
@@ -31,16 +32,38 @@ EVENTS = [
 
 # The most rows a grid on a screen shows; a bound against a table that never says where its
 # shown rows end.
-MOST_SHOWN_ROWS = 200
+MOST_SHOWN_ROWS = 100
+# Rounds of the main loop that handle the events already here: one round hands every queued
+# bus message to the listeners; each round may also sleep in the client library's timer.
+MOST_EVENT_ROUNDS = 3
 
 
 class Reader:
     def __init__(self, application):
         self.application = application
         self.table = None
+        self.focused = None
 
-    def on_event(self, _event):
-        pass
+    def on_event(self, event):
+        if not event.type.startswith("object:state-changed:focused") or event.detail1 != 1:
+            return
+        try:
+            cell = event.source.getRole() == pyatspi.ROLE_TABLE_CELL
+        except Exception:  # an object gone before its event was handled
+            return
+        # The focus left the grid: no current cell until it comes back.
+        self.focused = event.source if cell else None
+
+    # Handles the events the program sent before it answered the last question: the bus
+    # keeps one sender's messages in order, so they are here already.
+    @staticmethod
+    def handle_events():
+        # A bounded number of rounds: the input's own watch stays pending while it is
+        # dispatched, and the client library's timer is always due.
+        context = GLib.MainContext.default()
+        for _ in range(MOST_EVENT_ROUNDS):
+            if not context.iteration(False):
+                break
 
     def find_table(self):
         for app in pyatspi.Registry.getDesktop(0):
@@ -64,21 +87,15 @@ class Reader:
                 return found
         return None
 
-    # The row of the cell at a point of the screen, or None off the cells.
-    def row_at(self, table, x, y):
-        cell = self.table.queryComponent().getAccessibleAtPoint(x, y, pyatspi.DESKTOP_COORDS)
-        if cell is None or cell.getRole() != pyatspi.ROLE_TABLE_CELL:
-            return None
-        return table.getRowAtIndex(cell.getIndexInParent())
-
-    # The first row shown: the cell under the grid's left edge, below its title row.
-    def first_shown_row(self, table):
-        x, y, width, height = self.table.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        for down in range(2, min(height, 80), 4):
-            row = self.row_at(table, x + width // 2, y + down)
-            if row is not None:
-                return row
-        return None
+    # The cells of a row that are shown, read as a screen reader reads them; None when none is.
+    @staticmethod
+    def shown_cells(table, row):
+        names = []
+        for column in range(table.nColumns):
+            cell = table.getAccessibleAt(row, column)
+            if cell is not None and cell.getState().contains(pyatspi.STATE_SHOWING):
+                names.append(cell.name)
+        return names or None
 
     def read(self):
         if self.table is None:
@@ -87,27 +104,26 @@ class Reader:
             return "done none"
         table = self.table.queryTable()
         rows = table.nRows
-        columns = table.nColumns
+        self.handle_events()
         current = "-"
         cells = 0
-        first = self.first_shown_row(table) if rows > 0 else None
-        if first is not None:
-            for row in range(first, min(rows, first + MOST_SHOWN_ROWS)):
-                shown = False
-                for column in range(columns):
-                    cell = table.getAccessibleAt(row, column)
-                    if cell is None:
-                        continue
-                    state = cell.getState()
-                    if not state.contains(pyatspi.STATE_SHOWING):
-                        continue
-                    shown = True
-                    cells += 1
-                    name = cell.name
-                    if state.contains(pyatspi.STATE_FOCUSED):
-                        current = name.replace(" ", "_") or "_"
-                if not shown:
-                    break
+        if self.focused is not None and rows > 0:
+            try:
+                index = self.focused.getIndexInParent()
+            except Exception:  # a cell the table dropped: no current cell known
+                index = -1
+            current_row = table.getRowAtIndex(index) if index >= 0 else -1
+            if 0 <= current_row < rows:
+                current = self.focused.name.replace(" ", "_") or "_"
+                # The shown rows: from the current one up and down until one is not shown.
+                for step in (-1, 1):
+                    row = current_row if step == 1 else current_row - 1
+                    while 0 <= row < rows and abs(row - current_row) < MOST_SHOWN_ROWS:
+                        names = self.shown_cells(table, row)
+                        if names is None:
+                            break
+                        cells += len(names)
+                        row += step
         return "done %d %d %s" % (rows, cells, current)
 
     def on_input(self, source, _condition):
