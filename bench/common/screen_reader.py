@@ -8,6 +8,7 @@ cells shown around it. It answers with one line "done ROWS CELLS CURRENT".
 Usage: screen_reader.py APPLICATION-NAME
 """
 import sys
+import time
 
 import pyatspi
 from gi.repository import GLib
@@ -33,9 +34,10 @@ EVENTS = [
 # The most rows a grid on a screen shows; a bound against a table that never says where its
 # shown rows end.
 MOST_SHOWN_ROWS = 100
-# Rounds of the main loop that handle the events already here: one round hands every queued
-# bus message to the listeners; each round may also sleep in the client library's timer.
-MOST_EVENT_ROUNDS = 3
+# How long the events already sent are handled before reading, in seconds: the client
+# library hands them to the listeners over several rounds of its main loop, and its timer
+# is always due, so the loop never runs dry.
+EVENT_TIME = 0.05
 
 
 class Reader:
@@ -58,12 +60,10 @@ class Reader:
     # keeps one sender's messages in order, so they are here already.
     @staticmethod
     def handle_events():
-        # A bounded number of rounds: the input's own watch stays pending while it is
-        # dispatched, and the client library's timer is always due.
         context = GLib.MainContext.default()
-        for _ in range(MOST_EVENT_ROUNDS):
-            if not context.iteration(False):
-                break
+        end = time.monotonic() + EVENT_TIME
+        while time.monotonic() < end and context.iteration(False):
+            pass
 
     def find_table(self):
         for app in pyatspi.Registry.getDesktop(0):
