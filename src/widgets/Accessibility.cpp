@@ -3,6 +3,7 @@
 #include "widgets/AccessibleTabControl.h"
 #include "widgets/LinkLabel.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -35,11 +36,60 @@ public:
     }
 };
 
+/// Tells assistive technology that the grid's rows were all replaced when its data set
+/// filters or orders anew. The toolkit's table announces a reset of the model, but not a
+/// changed layout, after which a screen reader would go on with the old row count and cells.
+/// One reset is announced rather than an event per row: the table stays virtual, its cells
+/// made only when asked for.
+class LayoutResetAnnouncer : public QObject {
+public:
+    /// Its object name, by which a grid is found to have one.
+    static inline const QString kName = QStringLiteral("layoutResetAnnouncer");
+
+    explicit LayoutResetAnnouncer(QAbstractItemView *view) : QObject(view), m_view(view)
+    {
+        setObjectName(kName);
+        if (QAbstractItemModel *model = view->model())
+            connect(model, &QAbstractItemModel::layoutChanged, this,
+                    &LayoutResetAnnouncer::announce);
+    }
+
+private:
+    void announce()
+    {
+        QAccessibleTableModelChangeEvent reset(m_view,
+                                               QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+        // The reset dropped the cells, the one a screen reader holds as current among them:
+        // it is told the current cell again.
+        const QModelIndex current = m_view->currentIndex();
+        if (!m_view->hasFocus() || !current.isValid())
+            return;
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(m_view);
+        QAccessibleInterface *cell =
+            table->tableInterface()->cellAt(current.row(), current.column());
+        if (!cell)
+            return;
+        QAccessibleEvent focus(m_view, QAccessible::Focus);
+        focus.setChild(table->indexOfChild(cell));
+        QAccessible::updateAccessibility(&focus);
+    }
+
+    QAbstractItemView *m_view; // the parent
+};
+
 QAccessibleInterface *createInterface(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
+    // The grid keeps the toolkit's table interface, which is asked for once accessibility is
+    // on and the grid has its data: from then on its layout changes are announced.
+    if (className == QLatin1String("sorvane::DBGrid")) {
+        if (!widget->findChild<QObject *>(LayoutResetAnnouncer::kName, Qt::FindDirectChildrenOnly))
+            new LayoutResetAnnouncer(static_cast<QAbstractItemView *>(widget));
+        return nullptr;
+    }
     if (className == QLatin1String("sorvane::TabControl"))
         return new AccessibleTabControl(widget);
     if (className == QLatin1String("sorvane::StatusBar"))

@@ -14,6 +14,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <utility>
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -68,6 +73,67 @@ std::unique_ptr<TSorvane> startOnWords(SorvaneFixture &fixture)
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+/// What assistive technology is told while it listens: every event, in order, with the table
+/// model changes' kinds and row ranges. Listening turns the toolkit's accessibility on, as a
+/// screen reader's bridge does; the offscreen platform has no bridge to do it.
+class AccessibilityEvents {
+public:
+    struct Event {
+        QAccessible::Event type;
+        int change; // a table model change's kind, else -1
+        int firstRow;
+        int lastRow;
+        int child; // the child it is about, -1 for the object itself
+    };
+
+    AccessibilityEvents()
+    {
+        s_events = &m_events;
+        m_previous = QAccessible::installUpdateHandler(record);
+        platform()->setActive(true);
+    }
+    ~AccessibilityEvents()
+    {
+        platform()->setActive(false);
+        QAccessible::installUpdateHandler(m_previous);
+        s_events = nullptr;
+    }
+
+    QList<Event> take() { return std::exchange(m_events, {}); }
+
+private:
+    static QPlatformAccessibility *platform()
+    {
+        return QGuiApplicationPrivate::platformIntegration()->accessibility();
+    }
+
+    static void record(QAccessibleEvent *event)
+    {
+        Event seen{event->type(), -1, -1, -1, event->child()};
+        if (event->type() == QAccessible::TableModelChanged) {
+            const auto *change = static_cast<QAccessibleTableModelChangeEvent *>(event);
+            seen.change = change->modelChangeType();
+            seen.firstRow = change->firstRow();
+            seen.lastRow = change->lastRow();
+        }
+        s_events->append(seen);
+    }
+
+    static inline QList<Event> *s_events = nullptr;
+    QAccessible::UpdateHandler m_previous;
+    QList<Event> m_events;
+};
+
+/// A dictionary too large for an event or an object per record to pass unnoticed.
+Pairs manyWords(int count)
+{
+    Pairs pairs;
+    for (int i = 0; i < count; ++i)
+        pairs.append({QStringLiteral("%1wort%2").arg(QChar(u'A' + i % 3)).arg(i),
+                      QStringLiteral("слово%1").arg(count - i)});
+    return pairs;
 }
 
 } // namespace
@@ -282,6 +348,93 @@ private slots:
         QVERIFY(table->cellAt(1, 0)->state().focused);
         QVERIFY(!table->cellAt(0, 0)->state().focused);
         QCOMPARE(nameOf(table->cellAt(1, 0)), QStringLiteral("Baum"));
+    }
+
+    // A screen reader is told of a command that changes the whole view by one reset of the
+    // table, never by an event per record, and the table answers it at once without an
+    // object per record: the row count, the last row's cells, the current cell.
+    void gridStaysVirtualOverALargeDictionary_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("letter tab") << "letter tab" << true << 10000;
+        QTest::newRow("show all records") << "CheckBox1" << true << 30000;
+        QTest::newRow("filter again") << "CheckBox1 twice" << true << 10000;
+        QTest::newRow("typed filter") << "Button2" << true << 1;
+        QTest::newRow("sort by Rus, all records") << "Button3" << true << 30000;
+        QTest::newRow("search Deu") << "Button7" << false << 10000;
+        QTest::newRow("page down") << "page down" << false << 10000;
+    }
+    void gridStaysVirtualOverALargeDictionary()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, reset);
+        QFETCH(int, rows);
+        const int records = 30000;
+        SorvaneFixture fixture;
+        const QString dictionary =
+            fixture.writeDictionary(QStringLiteral("many.xml"), manyWords(records));
+        fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(dictionary));
+        auto window = fixture.start();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->Edit1->setText(QStringLiteral("Deu = 'Bwort7'"));
+        window->Edit2->setText(QStringLiteral("Awort3"));
+        window->CheckBox1->click(); // filtering on, by "A"
+        window->DBGrid1->setFocus();
+        QTRY_VERIFY(window->DBGrid1->hasFocus());
+        AccessibilityEvents events;
+        QAccessibleTableInterface *table = accessible(window->DBGrid1)->tableInterface();
+        QCOMPARE(table->rowCount(), records / 3);
+
+        // Commands that leave the focus in the grid, where the current cell is told.
+        if (command == QLatin1String("letter tab")) {
+            letterTab(*window, 'C')
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
+        } else if (command == QLatin1String("CheckBox1 twice")) {
+            window->CheckBox1->click();
+            events.take();
+            window->CheckBox1->click();
+        } else if (command == QLatin1String("page down")) {
+            QTest::keyClick(window->DBGrid1, Qt::Key_PageDown);
+        } else {
+            window->findChild<QAbstractButton *>(command)->click();
+        }
+        QVERIFY(window->DBGrid1->hasFocus());
+        const auto seen = events.take();
+
+        // Told something, but not a thing per record.
+        QVERIFY(!seen.isEmpty());
+        QVERIFY2(seen.size() < 20, qPrintable(QString::number(seen.size())));
+        int resets = 0;
+        for (const auto &event : seen) {
+            if (event.type != QAccessible::TableModelChanged)
+                continue;
+            QCOMPARE(event.change, int(QAccessibleTableModelChangeEvent::ModelReset));
+            ++resets;
+        }
+        QCOMPARE(resets > 0, reset);
+        // The current cell is told after the last reset, which dropped the cells before it.
+        QAccessibleInterface *grid = accessible(window->DBGrid1);
+        QAccessibleInterface *currentCell =
+            table->cellAt(window->Table1->recNo() - 1, window->DBGrid1->selectedIndex());
+        QVERIFY(currentCell);
+        const auto lastFocus = std::find_if(seen.rbegin(), seen.rend(), [](const auto &event) {
+            return event.type == QAccessible::Focus;
+        });
+        const auto lastReset = std::find_if(seen.rbegin(), seen.rend(), [](const auto &event) {
+            return event.type == QAccessible::TableModelChanged;
+        });
+        QVERIFY(lastFocus != seen.rend());
+        QVERIFY(lastFocus < lastReset);
+        QCOMPARE(lastFocus->child, grid->indexOfChild(currentCell));
+        QCOMPARE(table->rowCount(), rows);
+        QCOMPARE(accessible(window->DBGrid1)->childCount(), (rows + 1) * 3);
+        QAccessibleInterface *last = table->cellAt(rows - 1, 0);
+        QVERIFY(last);
+        QCOMPARE(nameOf(last), window->Table1->textAt(rows - 1, 0));
+        QVERIFY(currentCell->state().focused);
     }
 
     // Every command without a mouse: the Tab key through the controls (the navigator's
