@@ -6,9 +6,12 @@
 #include "dataset/forms/packet/DamagedPacketError.h"
 #include "dataset/forms/packet/XmlPacket.h"
 #include "dataset/forms/text/CsvText.h"
+#include "dataset/forms/text/TextTableReader.h"
+#include "dataset/forms/text/TextTableWriter.h"
 #include "dataset/forms/text/TsvText.h"
 #include "system/ByteSource.h"
 #include "system/Error.h"
+#include "system/MemoryBytes.h"
 
 #include <QFileInfo>
 
@@ -16,25 +19,35 @@ namespace sorvane::forms {
 
 namespace {
 
-// The forms that live in one file: their reader takes its bytes, their writer gives them.
-template <typename Form> TableData readOne(const QByteArray &bytes, const SiblingReader &)
+// The reader of a form that takes all of the main file's bytes at once.
+template <typename Form> TableData readWhole(const ByteSource &main, const SiblingReader &siblings)
 {
-    return Form::read(bytes);
+    return Form::read(main.readAll(), siblings);
 }
 
-template <typename Form> TableData readPieces(const ByteSource &source)
+template <typename Form> TableData readPacketWhole(const ByteSource &main, const SiblingReader &)
 {
-    return Form::read(source);
+    return Form::read(main.readAll());
 }
 
-template <typename Form> void writePieces(const TableData &table, const BlockOutput::Sink &sink)
+template <typename Form> TableData readPacketPieces(const ByteSource &main, const SiblingReader &)
 {
-    Form::write(table, sink);
+    return Form::read(main);
 }
 
-template <typename Form> FormFiles writeOne(const TableData &table, const ViewerOptions &)
+// The writer of a packet, which is one file written block by block.
+template <typename Form>
+void writePacketBlocks(const TableData &table, const ViewerOptions &, const FileSinks &files)
 {
-    return {{QString(), Form::write(table)}};
+    Form::write(table, files(QString(), QString()));
+}
+
+// The writer of a viewer's dictionary, whose files are made whole.
+template <typename Form>
+void writeWholeFiles(const TableData &table, const ViewerOptions &options, const FileSinks &files)
+{
+    for (const FormFile &file : Form::write(table, options))
+        files(file.suffix, file.note)(file.bytes);
 }
 
 // The bytes that tell a packet's form.
@@ -58,6 +71,31 @@ bool looksLikeCsv(QByteArrayView bytes)
     return line.contains(',') && !line.contains('\t');
 }
 
+// The text table form in one of its dialects, which is all that sets TSV and CSV apart.
+FileForm textTable(const QString &name, bool (*detect)(QByteArrayView),
+                   const text::TextDialect &dialect)
+{
+    return {name,
+            {name},
+            FileForm::Kind::TextTable,
+            detect,
+            [&dialect](const ByteSource &main, const SiblingReader &) {
+                return text::TextTableReader::read(main.readAll(), dialect);
+            },
+            [&dialect](const TableData &table, const ViewerOptions &, const FileSinks &files) {
+                files(QString(), QString())(text::TextTableWriter::write(table, dialect));
+            },
+            &dialect};
+}
+
+QStringList withDots(std::initializer_list<const char *> suffixes)
+{
+    QStringList list;
+    for (const char *suffix : suffixes)
+        list.append(QLatin1Char('.') + QLatin1String(suffix));
+    return list;
+}
+
 bool isSuffixOf(const QString &suffix, const QString &fileName)
 {
     // Only the last path element counts: "/data.xml/words" has no suffix.
@@ -71,6 +109,50 @@ QString FileForm::basePath(const QString &path) const
     return isSuffixOf(suffixes.first(), path) ? path.chopped(suffixes.first().size() + 1) : path;
 }
 
+QStringList FileForm::filesAt(const QString &base) const
+{
+    QStringList files;
+    for (const QString &suffix : fileSuffixes)
+        files.append(base + suffix);
+    return files;
+}
+
+TableData FileForm::read(const ByteSource &main, const SiblingReader &siblings) const
+{
+    return reader(main, siblings);
+}
+
+TableData FileForm::read(const QByteArray &main, const SiblingReader &siblings) const
+{
+    return reader(MemoryBytes(main), siblings);
+}
+
+FormFiles FileForm::writeFiles(const TableData &table, const ViewerOptions &options) const
+{
+    FormFiles written;
+    writer(table, options, [&written](const QString &suffix, const QString &note) {
+        written.push_back({suffix, QByteArray(), note});
+        return [&written, file = written.size() - 1](QByteArrayView block) {
+            written[file].bytes.append(block);
+        };
+    });
+    return written;
+}
+
+void FileForm::write(const TableData &table, const BlockOutput::Sink &sink) const
+{
+    writer(table, {}, [this, &sink](const QString &suffix, const QString &) {
+        if (!suffix.isEmpty())
+            throw Error(QStringLiteral("The %1 form is written as several files").arg(name));
+        return sink;
+    });
+}
+
+QByteArray FileForm::write(const TableData &table) const
+{
+    return BlockOutput::collect([&](const BlockOutput::Sink &sink) { write(table, sink); });
+}
+
 const std::vector<FileForm> &FormRegistry::forms()
 {
     using Kind = FileForm::Kind;
@@ -79,48 +161,71 @@ const std::vector<FileForm> &FormRegistry::forms()
          {QStringLiteral("db"), QStringLiteral("dbf")},
          Kind::DataPacket,
          packet::BinaryPacket::hasMagic,
-         readOne<packet::BinaryPacket>,
-         writeOne<packet::BinaryPacket>,
-         nullptr,
-         nullptr,
-         writePieces<packet::BinaryPacket>},
+         readPacketWhole<packet::BinaryPacket>,
+         writePacketBlocks<packet::BinaryPacket>},
         {QStringLiteral("xml"),
          {QStringLiteral("xml")},
          Kind::DataPacket,
          packet::XmlPacket::looksLikeXml,
-         readOne<packet::XmlPacket>,
-         writeOne<packet::XmlPacket>,
-         nullptr,
-         readPieces<packet::XmlPacket>,
-         writePieces<packet::XmlPacket>},
+         readPacketPieces<packet::XmlPacket>,
+         writePacketBlocks<packet::XmlPacket>},
         {QStringLiteral("stardict"),
          {QLatin1String(StarDictDictionary::kSuffix)},
          Kind::ViewerDictionary,
          StarDictDictionary::detect,
-         StarDictDictionary::read,
-         StarDictDictionary::write},
+         readWhole<StarDictDictionary>,
+         writeWholeFiles<StarDictDictionary>,
+         nullptr,
+         // sdcv keeps the offsets of an index's pages beside it (.oft).
+         withDots({"ifo", "idx", "idx.gz", "dict", "dict.dz", "syn", "idx.oft", "syn.oft"})},
         {QStringLiteral("dictd"),
          {QLatin1String(DictdDictionary::kSuffix)},
          Kind::ViewerDictionary,
          DictdDictionary::detect,
-         DictdDictionary::read,
-         DictdDictionary::write},
-        {QStringLiteral("tsv"),
-         {QStringLiteral("tsv")},
-         Kind::TextTable,
-         looksLikeTsv,
-         readOne<text::TsvText>,
-         writeOne<text::TsvText>,
-         &text::TsvText::dialect()},
-        {QStringLiteral("csv"),
-         {QStringLiteral("csv")},
-         Kind::TextTable,
-         looksLikeCsv,
-         readOne<text::CsvText>,
-         writeOne<text::CsvText>,
-         &text::CsvText::dialect()},
+         readWhole<DictdDictionary>,
+         writeWholeFiles<DictdDictionary>,
+         nullptr,
+         withDots({"index", "dict", "dict.dz"})},
+        textTable(QStringLiteral("tsv"), looksLikeTsv, text::TsvText::dialect()),
+        textTable(QStringLiteral("csv"), looksLikeCsv, text::CsvText::dialect()),
     };
     return table;
+}
+
+const FileForm &FormRegistry::binary()
+{
+    static const FileForm &form = byName(u"binary");
+    return form;
+}
+
+const FileForm &FormRegistry::xml()
+{
+    static const FileForm &form = byName(u"xml");
+    return form;
+}
+
+const FileForm &FormRegistry::tsv()
+{
+    static const FileForm &form = byName(u"tsv");
+    return form;
+}
+
+const FileForm &FormRegistry::csv()
+{
+    static const FileForm &form = byName(u"csv");
+    return form;
+}
+
+const FileForm &FormRegistry::dictd()
+{
+    static const FileForm &form = byName(u"dictd");
+    return form;
+}
+
+const FileForm &FormRegistry::starDict()
+{
+    static const FileForm &form = byName(u"stardict");
+    return form;
 }
 
 const FileForm &FormRegistry::byName(QStringView name)
@@ -182,6 +287,16 @@ const FileForm &FormRegistry::packetForm(const ByteSource &source)
     while (leading.size() < source.size() && leading.trimmed().isEmpty())
         leading = source.bytesAt(0, length *= 2);
     return packetForm(leading);
+}
+
+TableData FormRegistry::readPacket(const ByteSource &source)
+{
+    return packetForm(source).read(source);
+}
+
+TableData FormRegistry::readPacket(const QByteArray &bytes)
+{
+    return readPacket(MemoryBytes(bytes));
 }
 
 const FileForm &FormRegistry::packetForm(QByteArrayView bytes)

@@ -1,7 +1,7 @@
 #include "dataset/forms/packet/BinaryPacket.h"
 
+#include "dataset/forms/Utf8Text.h"
 #include "dataset/forms/packet/DamagedPacketError.h"
-#include "dataset/forms/packet/Utf8Text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +13,7 @@
 #include <vector>
 #include <zlib.h>
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 namespace {
 
@@ -421,4 +421,4 @@ void BinaryPacket::write(const TableData &table, const BlockOutput::Sink &sink)
     sink(QByteArrayView(trailer, kCrcSize));
 }
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

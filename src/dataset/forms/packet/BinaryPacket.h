@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 /// The binary data packet, little-endian throughout:
 ///
@@ -39,4 +39,4 @@ public:
     static void write(const TableData &table, const BlockOutput::Sink &sink);
 };
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet
