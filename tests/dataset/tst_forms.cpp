@@ -154,6 +154,20 @@ void FormsTest::registry()
     const FormFiles files = entry.writeFiles(dictionary(kWords), options);
     QCOMPARE(FormRegistry::byContent(files.front().bytes), &entry);
     QCOMPARE(records(WrittenFiles(files).readBack(entry, files)), backAgain);
+
+    // The one writer gives a form of one file whole or in blocks alike; a form of several
+    // files names each of them among its files, so the tool guards every one.
+    if (entry.fileSuffixes.isEmpty()) {
+        QCOMPARE(files.size(), std::size_t(1));
+        QCOMPARE(files.front().suffix, QString());
+        QCOMPARE(entry.write(dictionary(kWords)), files.front().bytes);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(Error, entry.write(dictionary(kWords)));
+        const QStringList known = entry.filesAt(QStringLiteral("/d/words"));
+        for (const FormFile &file : files)
+            QVERIFY2(known.contains(QStringLiteral("/d/words") + file.suffix),
+                     qPrintable(file.suffix));
+    }
 }
 
 void FormsTest::packetFormsForTheProgram()

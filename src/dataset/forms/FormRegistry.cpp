@@ -19,35 +19,42 @@ namespace sorvane::forms {
 
 namespace {
 
-// The reader of a form that takes all of the main file's bytes at once.
-template <typename Form> TableData readWhole(const ByteSource &main, const SiblingReader &siblings)
-{
-    return Form::read(main.readAll(), siblings);
-}
-
-template <typename Form> TableData readPacketWhole(const ByteSource &main, const SiblingReader &)
-{
-    return Form::read(main.readAll());
-}
-
-template <typename Form> TableData readPacketPieces(const ByteSource &main, const SiblingReader &)
-{
-    return Form::read(main);
-}
-
-// The writer of a packet, which is one file written block by block.
+// A data packet: one file, read from its source and written block by block.
 template <typename Form>
-void writePacketBlocks(const TableData &table, const ViewerOptions &, const FileSinks &files)
+FileForm dataPacket(const QString &name, const QStringList &suffixes,
+                    bool (*detect)(QByteArrayView))
 {
-    Form::write(table, files(QString(), QString()));
+    return {name,
+            suffixes,
+            FileForm::Kind::DataPacket,
+            detect,
+            [](const ByteSource &main, const SiblingReader &) { return Form::read(main); },
+            [](const TableData &table, const ViewerOptions &, const FileSinks &files) {
+                Form::write(table, files(QString(), QString()));
+            }};
 }
 
-// The writer of a viewer's dictionary, whose files are made whole.
+// A viewer's dictionary, read from all of its main file's bytes and the files beside it, and
+// written as files made whole; fileSuffixes as in FileForm.
 template <typename Form>
-void writeWholeFiles(const TableData &table, const ViewerOptions &options, const FileSinks &files)
+FileForm viewerDictionary(const QString &name, std::initializer_list<const char *> fileSuffixes)
 {
-    for (const FormFile &file : Form::write(table, options))
-        files(file.suffix, file.note)(file.bytes);
+    QStringList withDots;
+    for (const char *suffix : fileSuffixes)
+        withDots.append(QLatin1Char('.') + QLatin1String(suffix));
+    return {name,
+            {QLatin1String(Form::kSuffix)},
+            FileForm::Kind::ViewerDictionary,
+            Form::detect,
+            [](const ByteSource &main, const SiblingReader &siblings) {
+                return Form::read(main.readAll(), siblings);
+            },
+            [](const TableData &table, const ViewerOptions &options, const FileSinks &files) {
+                for (const FormFile &file : Form::write(table, options))
+                    files(file.suffix, file.note)(file.bytes);
+            },
+            nullptr,
+            withDots};
 }
 
 // The bytes that tell a packet's form.
@@ -86,14 +93,6 @@ FileForm textTable(const QString &name, bool (*detect)(QByteArrayView),
                 files(QString(), QString())(text::TextTableWriter::write(table, dialect));
             },
             &dialect};
-}
-
-QStringList withDots(std::initializer_list<const char *> suffixes)
-{
-    QStringList list;
-    for (const char *suffix : suffixes)
-        list.append(QLatin1Char('.') + QLatin1String(suffix));
-    return list;
 }
 
 bool isSuffixOf(const QString &suffix, const QString &fileName)
@@ -153,86 +152,63 @@ QByteArray FileForm::write(const TableData &table) const
     return BlockOutput::collect([&](const BlockOutput::Sink &sink) { write(table, sink); });
 }
 
-const std::vector<FileForm> &FormRegistry::forms()
-{
-    using Kind = FileForm::Kind;
-    static const std::vector<FileForm> table = {
-        {QStringLiteral("binary"),
-         {QStringLiteral("db"), QStringLiteral("dbf")},
-         Kind::DataPacket,
-         packet::BinaryPacket::hasMagic,
-         readPacketWhole<packet::BinaryPacket>,
-         writePacketBlocks<packet::BinaryPacket>},
-        {QStringLiteral("xml"),
-         {QStringLiteral("xml")},
-         Kind::DataPacket,
-         packet::XmlPacket::looksLikeXml,
-         readPacketPieces<packet::XmlPacket>,
-         writePacketBlocks<packet::XmlPacket>},
-        {QStringLiteral("stardict"),
-         {QLatin1String(StarDictDictionary::kSuffix)},
-         Kind::ViewerDictionary,
-         StarDictDictionary::detect,
-         readWhole<StarDictDictionary>,
-         writeWholeFiles<StarDictDictionary>,
-         nullptr,
-         // sdcv keeps the offsets of an index's pages beside it (.oft).
-         withDots({"ifo", "idx", "idx.gz", "dict", "dict.dz", "syn", "idx.oft", "syn.oft"})},
-        {QStringLiteral("dictd"),
-         {QLatin1String(DictdDictionary::kSuffix)},
-         Kind::ViewerDictionary,
-         DictdDictionary::detect,
-         readWhole<DictdDictionary>,
-         writeWholeFiles<DictdDictionary>,
-         nullptr,
-         withDots({"index", "dict", "dict.dz"})},
-        textTable(QStringLiteral("tsv"), looksLikeTsv, text::TsvText::dialect()),
-        textTable(QStringLiteral("csv"), looksLikeCsv, text::CsvText::dialect()),
-    };
-    return table;
-}
-
 const FileForm &FormRegistry::binary()
 {
-    static const FileForm &form = byName(u"binary");
+    static const FileForm form = dataPacket<packet::BinaryPacket>(
+        QStringLiteral("binary"), {QStringLiteral("db"), QStringLiteral("dbf")},
+        packet::BinaryPacket::hasMagic);
     return form;
 }
 
 const FileForm &FormRegistry::xml()
 {
-    static const FileForm &form = byName(u"xml");
+    static const FileForm form = dataPacket<packet::XmlPacket>(
+        QStringLiteral("xml"), {QStringLiteral("xml")}, packet::XmlPacket::looksLikeXml);
     return form;
 }
 
 const FileForm &FormRegistry::tsv()
 {
-    static const FileForm &form = byName(u"tsv");
+    static const FileForm form =
+        textTable(QStringLiteral("tsv"), looksLikeTsv, text::TsvText::dialect());
     return form;
 }
 
 const FileForm &FormRegistry::csv()
 {
-    static const FileForm &form = byName(u"csv");
+    static const FileForm form =
+        textTable(QStringLiteral("csv"), looksLikeCsv, text::CsvText::dialect());
     return form;
 }
 
 const FileForm &FormRegistry::dictd()
 {
-    static const FileForm &form = byName(u"dictd");
+    static const FileForm form =
+        viewerDictionary<DictdDictionary>(QStringLiteral("dictd"), {"index", "dict", "dict.dz"});
     return form;
 }
 
 const FileForm &FormRegistry::starDict()
 {
-    static const FileForm &form = byName(u"stardict");
+    // sdcv keeps the offsets of an index's pages beside it (.oft).
+    static const FileForm form = viewerDictionary<StarDictDictionary>(
+        QStringLiteral("stardict"),
+        {"ifo", "idx", "idx.gz", "dict", "dict.dz", "syn", "idx.oft", "syn.oft"});
     return form;
+}
+
+const std::vector<const FileForm *> &FormRegistry::forms()
+{
+    static const std::vector<const FileForm *> all = {&binary(), &xml(), &starDict(),
+                                                      &dictd(),  &tsv(), &csv()};
+    return all;
 }
 
 const FileForm &FormRegistry::byName(QStringView name)
 {
-    for (const FileForm &form : forms()) {
-        if (form.name == name)
-            return form;
+    for (const FileForm *form : forms()) {
+        if (form->name == name)
+            return *form;
     }
     throw Error(QStringLiteral("There is no file form \"%1\"").arg(name));
 }
@@ -246,19 +222,19 @@ const FileForm *FormRegistry::bySuffix(const QString &fileName, FileForm::Kind k
 QStringList FormRegistry::suffixesOf(FileForm::Kind kind)
 {
     QStringList suffixes;
-    for (const FileForm &form : forms()) {
-        if (form.kind == kind)
-            suffixes += form.suffixes;
+    for (const FileForm *form : forms()) {
+        if (form->kind == kind)
+            suffixes += form->suffixes;
     }
     return suffixes;
 }
 
 const FileForm *FormRegistry::bySuffix(const QString &fileName)
 {
-    for (const FileForm &form : forms()) {
-        for (const QString &suffix : form.suffixes) {
+    for (const FileForm *form : forms()) {
+        for (const QString &suffix : form->suffixes) {
             if (isSuffixOf(suffix, fileName))
-                return &form;
+                return form;
         }
     }
     return nullptr;
@@ -266,9 +242,9 @@ const FileForm *FormRegistry::bySuffix(const QString &fileName)
 
 const FileForm *FormRegistry::byContent(QByteArrayView bytes)
 {
-    for (const FileForm &form : forms()) {
-        if (form.detect(bytes))
-            return &form;
+    for (const FileForm *form : forms()) {
+        if (form->detect(bytes))
+            return form;
     }
     return nullptr;
 }
@@ -276,7 +252,7 @@ const FileForm *FormRegistry::byContent(QByteArrayView bytes)
 const FileForm &FormRegistry::writeBackForm(const QString &fileName)
 {
     const FileForm *form = bySuffix(fileName);
-    return form && form->kind == FileForm::Kind::DataPacket ? *form : forms().front();
+    return form && form->kind == FileForm::Kind::DataPacket ? *form : binary();
 }
 
 const FileForm &FormRegistry::packetForm(const ByteSource &source)
@@ -312,12 +288,12 @@ QStringList FormRegistry::packetNameFilters()
 {
     QStringList mainSuffixes;
     QStringList otherSuffixes;
-    for (const FileForm &form : forms()) {
-        if (form.kind != FileForm::Kind::DataPacket)
+    for (const FileForm *form : forms()) {
+        if (form->kind != FileForm::Kind::DataPacket)
             continue;
-        mainSuffixes.append(QStringLiteral("*.") + form.suffixes.first());
-        for (qsizetype i = 1; i < form.suffixes.size(); ++i)
-            otherSuffixes.append(QStringLiteral("*.") + form.suffixes[i]);
+        mainSuffixes.append(QStringLiteral("*.") + form->suffixes.first());
+        for (qsizetype i = 1; i < form->suffixes.size(); ++i)
+            otherSuffixes.append(QStringLiteral("*.") + form->suffixes[i]);
     }
     return mainSuffixes + otherSuffixes;
 }

@@ -8,7 +8,7 @@ namespace sorvane::forms {
 /// them: binary and XML data packets, TSV and CSV text, dictd and StarDict dictionaries.
 class FormRegistry {
 public:
-    static const std::vector<FileForm> &forms();
+    static const std::vector<const FileForm *> &forms();
 
     static const FileForm &binary();
     static const FileForm &xml();

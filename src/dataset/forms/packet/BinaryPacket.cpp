@@ -2,6 +2,7 @@
 
 #include "dataset/forms/Utf8Text.h"
 #include "dataset/forms/packet/DamagedPacketError.h"
+#include "system/ByteSource.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -356,6 +357,11 @@ bool BinaryPacket::hasMagic(QByteArrayView bytes)
 {
     return bytes.size() >= qsizetype(sizeof kMagic) &&
            std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+}
+
+TableData BinaryPacket::read(const ByteSource &source)
+{
+    return read(source.readAll());
 }
 
 TableData BinaryPacket::read(QByteArrayView bytes)
