@@ -5,7 +5,7 @@
 #include "common/SqliteDictionary.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataFile.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -39,8 +39,8 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
     const QString xmlPath = folder + QStringLiteral("/dict.xml");
     {
         const TableData data = generator.table();
-        DataFile::write(binaryPath, packet::writePacket(data, packet::PacketForm::Binary));
-        DataFile::write(xmlPath, packet::writePacket(data, packet::PacketForm::Xml));
+        DataFile::write(binaryPath, forms::FormRegistry::binary().write(data));
+        DataFile::write(xmlPath, forms::FormRegistry::xml().write(data));
     }
 
     const double sqliteInsert = medianMs(size.runs, [&] {
@@ -216,9 +216,8 @@ void benchMemory(int n, const QString &folder, BenchTable &table)
 {
     const DictionaryGenerator generator{std::uint32_t(n)};
     const QString path = folder + QStringLiteral("/memory.db");
-    peakMemoryMb([&] {
-        DataFile::write(path, packet::writePacket(generator.table(), packet::PacketForm::Binary));
-    });
+    peakMemoryMb(
+        [&] { DataFile::write(path, forms::FormRegistry::binary().write(generator.table())); });
     const double ours = peakMemoryMb([&] {
         ClientDataSet set(QStringLiteral("Table1"));
         set.addIndex(QStringLiteral("indD"), QStringLiteral("Deu"), ClientDataSet::Unique);
@@ -252,9 +251,8 @@ void benchMemory(int n, const QString &folder, BenchTable &table)
     // Opening alone: the XML form, read from the file piece by piece, against the binary one,
     // whose bytes are held while its table is built.
     const QString xmlPath = folder + QStringLiteral("/memory.xml");
-    peakMemoryMb([&] {
-        DataFile::write(xmlPath, packet::writePacket(generator.table(), packet::PacketForm::Xml));
-    });
+    peakMemoryMb(
+        [&] { DataFile::write(xmlPath, forms::FormRegistry::xml().write(generator.table())); });
     const auto openPeak = [&](const QString &file) {
         return peakMemoryMb([&] {
             ClientDataSet set(QStringLiteral("Table1"));

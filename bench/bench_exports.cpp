@@ -31,7 +31,7 @@ QByteArray readAll(const QString &path)
 
 TableData freeDict()
 {
-    const forms::FileForm &dictd = forms::FormRegistry::byName(u"dictd");
+    const forms::FileForm &dictd = forms::FormRegistry::dictd();
     return dictd.read(readAll(kFreeDict + QStringLiteral(".index")),
                       [](const QString &suffix, bool) { return readAll(kFreeDict + suffix); });
 }
@@ -39,7 +39,8 @@ TableData freeDict()
 // Every word of a hunspell word list (the part before "/"), as Deu or as Rus.
 TableData hunspellWords(const QString &dic, bool russian)
 {
-    text::TextTableBuilder builder({QStringLiteral("Deu"), QStringLiteral("Rus")}, QString());
+    forms::text::TextTableBuilder builder({QStringLiteral("Deu"), QStringLiteral("Rus")},
+                                          QString());
     const QList<QByteArray> lines = readAll(dic).split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString word = QString::fromUtf8(lines[i].split('/').first().trimmed());
@@ -75,7 +76,7 @@ Export exportOnce(const forms::FileForm &form, const TableData &table, bool reve
                 qFatal("%s", qPrintable(why));
             options.inflectedForms = [language](const QString &w) { return language->forms(w); };
         }
-        const forms::FormFiles files = form.write(table, options);
+        const forms::FormFiles files = form.writeFiles(table, options);
         result.aliases = 0;
         for (const forms::FormFile &file : files) {
             if (file.suffix == u".syn")
@@ -89,8 +90,8 @@ Export exportOnce(const forms::FileForm &form, const TableData &table, bool reve
 
 void row(const QString &name, const TableData &table, bool reverse)
 {
-    const forms::FileForm &stardict = forms::FormRegistry::byName(u"stardict");
-    const forms::FileForm &dictd = forms::FormRegistry::byName(u"dictd");
+    const forms::FileForm &stardict = forms::FormRegistry::starDict();
+    const forms::FileForm &dictd = forms::FormRegistry::dictd();
     for (const bool withForms : {false, true}) {
         const Export s = exportOnce(stardict, table, reverse, withForms);
         const Export d = exportOnce(dictd, table, reverse, withForms);

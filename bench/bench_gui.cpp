@@ -7,7 +7,7 @@
 #include "common/DictionaryGenerator.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/TextReport.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/AtomicFile.h"
 #include "system/ProgramFiles.h"
 #include "system/TextFile.h"
@@ -575,7 +575,7 @@ int main(int argc, char *argv[])
         const DictionaryGenerator generator{std::uint32_t(records)};
         const QString path = folder.filePath(QStringLiteral("dict%1.xml").arg(records));
         const QString enginePath = folder.filePath(QStringLiteral("engine%1.xml").arg(records));
-        const QByteArray xml = packet::writePacket(generator.table(), packet::PacketForm::Xml);
+        const QByteArray xml = forms::FormRegistry::xml().write(generator.table());
         AtomicFile::write(path, xml);
         AtomicFile::write(enginePath, xml);
         writeSettings(folder.path(), path);
@@ -600,8 +600,7 @@ int main(int argc, char *argv[])
 
         if (records == 1000000) {
             const QString binaryPath = folder.filePath(QStringLiteral("dict.db"));
-            AtomicFile::write(binaryPath,
-                              packet::writePacket(generator.table(), packet::PacketForm::Binary));
+            AtomicFile::write(binaryPath, forms::FormRegistry::binary().write(generator.table()));
             const QString program = QCoreApplication::applicationFilePath();
             benchStart(program, path, records, "XML", table);
             benchStart(program, binaryPath, records, "binary", table);

@@ -5,7 +5,7 @@
 #include "common/DictionaryGenerator.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Journal.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/AtomicFile.h"
 
 #include <QCoreApplication>
@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("words.db"));
     const TableData table = DictionaryGenerator{std::uint32_t(kRecords)}.table();
-    AtomicFile::write(path, packet::writePacket(table, packet::PacketForm::Binary));
+    AtomicFile::write(path, forms::FormRegistry::binary().write(table));
 
     double withoutJournal = 0;
     {

@@ -5,8 +5,7 @@
 #include "common/SqliteDictionary.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataFile.h"
-#include "dataset/forms/packet/BinaryPacket.h"
-#include "dataset/forms/packet/XmlPacket.h"
+#include "dataset/forms/FormRegistry.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -29,8 +28,8 @@ Files writeFiles(const DictionaryGenerator &generator, const QString &folder)
     // children that measure peaks.
     peakMemoryMb([&] {
         const TableData table = generator.table();
-        DataFile::write(files.binary, packet::BinaryPacket::write(table));
-        DataFile::write(files.xml, packet::XmlPacket::write(table));
+        DataFile::write(files.binary, forms::FormRegistry::binary().write(table));
+        DataFile::write(files.xml, forms::FormRegistry::xml().write(table));
     });
     return files;
 }

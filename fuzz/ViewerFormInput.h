@@ -11,12 +11,11 @@
 
 namespace sorvane::fuzz {
 
-/// Reads the main file as the named form, with the index and the articles as the files
+/// Reads the main file as a viewer's form, with the index and the articles as the files
 /// beside it; the error a damaged dictionary ends in is the expected outcome.
-inline void readViewerForm(QStringView formName, const QByteArray &main, const QByteArray &index,
-                           const QByteArray &articles, bool compressed)
+inline void readViewerForm(const forms::FileForm &form, const QByteArray &main,
+                           const QByteArray &index, const QByteArray &articles, bool compressed)
 {
-    const forms::FileForm &form = forms::FormRegistry::byName(formName);
     const auto siblings = [&](const QString &suffix, bool required) {
         if (suffix == u".idx")
             return index;

@@ -28,9 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         bytes.append(crc, 4);
     }
     try {
-        const sorvane::TableData table = sorvane::packet::BinaryPacket::read(bytes);
+        const sorvane::TableData table = sorvane::forms::packet::BinaryPacket::read(bytes);
         // What was read is written again and must read back.
-        sorvane::packet::BinaryPacket::read(sorvane::packet::BinaryPacket::write(table));
+        sorvane::forms::packet::BinaryPacket::read(
+            sorvane::forms::packet::BinaryPacket::write(table));
     } catch (const sorvane::Error &) {
     }
     return 0;

@@ -54,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             ToolFiles::readPacket(input);
             break;
         case 1:
-            sorvane::forms::FormRegistry::byName(u"tsv").read(ToolFiles::read(input), {});
+            sorvane::forms::FormRegistry::tsv().read(ToolFiles::read(input));
             break;
         default:
-            sorvane::forms::FormRegistry::byName(u"csv").read(ToolFiles::read(input), {});
+            sorvane::forms::FormRegistry::csv().read(ToolFiles::read(input));
             break;
         }
     } catch (const sorvane::Error &) {

@@ -1,8 +1,7 @@
 // Any bytes given to the TSV and CSV readers end in a table or one sorvane::Error, and what
 // they read is written back the same way.
 
-#include "dataset/forms/text/CsvText.h"
-#include "dataset/forms/text/TsvText.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/Error.h"
 
 #include <cstddef>
@@ -11,13 +10,13 @@
 
 namespace {
 
-template <typename Form> void roundTrip(const QByteArray &bytes)
+void roundTrip(const sorvane::forms::FileForm &form, const QByteArray &bytes)
 {
     try {
-        const sorvane::TableData table = Form::read(bytes);
-        const QByteArray written = Form::write(table);
+        const sorvane::TableData table = form.read(bytes);
+        const QByteArray written = form.write(table);
         // Written text is canonical: reading and writing it again changes nothing.
-        if (Form::write(Form::read(written)) != written)
+        if (form.write(form.read(written)) != written)
             std::abort();
     } catch (const sorvane::Error &) {
     }
@@ -28,7 +27,7 @@ template <typename Form> void roundTrip(const QByteArray &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    roundTrip<sorvane::text::TsvText>(bytes);
-    roundTrip<sorvane::text::CsvText>(bytes);
+    roundTrip(sorvane::forms::FormRegistry::tsv(), bytes);
+    roundTrip(sorvane::forms::FormRegistry::csv(), bytes);
     return 0;
 }

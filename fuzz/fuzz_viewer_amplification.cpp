@@ -96,8 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                      "\nsametypesequence=" + shape.sequence + '\n';
     if (shape.offsets64)
         ifo += "idxoffsetbits=64\n";
-    sorvane::fuzz::readViewerForm(u"stardict", ifo, idx, shape.articles, shape.compressed);
-    sorvane::fuzz::readViewerForm(u"dictd", dictdIndex, QByteArray(), shape.articles,
-                                  shape.compressed);
+    sorvane::fuzz::readViewerForm(sorvane::forms::FormRegistry::starDict(), ifo, idx,
+                                  shape.articles, shape.compressed);
+    sorvane::fuzz::readViewerForm(sorvane::forms::FormRegistry::dictd(), dictdIndex, QByteArray(),
+                                  shape.articles, shape.compressed);
     return 0;
 }

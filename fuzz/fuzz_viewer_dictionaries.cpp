@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QByteArray rest(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QByteArray main = takePart(rest);
     const QByteArray index = takePart(rest);
-    sorvane::fuzz::readViewerForm(u"stardict", QByteArray("StarDict's dict ifo file\n") + main,
-                                  index, rest, compressed);
-    sorvane::fuzz::readViewerForm(u"dictd", main, QByteArray(), rest, compressed);
+    sorvane::fuzz::readViewerForm(sorvane::forms::FormRegistry::starDict(),
+                                  QByteArray("StarDict's dict ifo file\n") + main, index, rest,
+                                  compressed);
+    sorvane::fuzz::readViewerForm(sorvane::forms::FormRegistry::dictd(), main, QByteArray(), rest,
+                                  compressed);
     return 0;
 }

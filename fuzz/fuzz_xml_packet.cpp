@@ -4,7 +4,7 @@
 // (expat may name a fault of the markup otherwise when it gets the bytes in other pieces, so
 // the texts are not compared.)
 
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 #include "dataset/forms/packet/XmlPacket.h"
 #include "dataset/forms/packet/XmlPacketReader.h"
 #include "system/Error.h"
@@ -18,11 +18,11 @@ namespace {
 
 // The table as a binary packet, which holds all of it, or nothing for an error.
 QByteArray outcomeOf(const sorvane::MemoryBytes &source,
-                     const sorvane::packet::XmlPacketReader::Pieces &pieces)
+                     const sorvane::forms::packet::XmlPacketReader::Pieces &pieces)
 {
     try {
-        return sorvane::packet::writePacket(sorvane::packet::XmlPacketReader::read(source, pieces),
-                                            sorvane::packet::PacketForm::Binary);
+        return sorvane::forms::FormRegistry::binary().write(
+            sorvane::forms::packet::XmlPacketReader::read(source, pieces));
     } catch (const sorvane::Error &) {
         return {};
     }
@@ -34,12 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
-        const sorvane::TableData table = sorvane::packet::XmlPacket::read(bytes);
+        const sorvane::TableData table = sorvane::forms::packet::XmlPacket::read(bytes);
         // A table that was read is written in both forms and read back.
-        sorvane::packet::readPacket(
-            sorvane::packet::writePacket(table, sorvane::packet::PacketForm::Binary));
-        sorvane::packet::readPacket(
-            sorvane::packet::writePacket(table, sorvane::packet::PacketForm::Xml));
+        sorvane::forms::FormRegistry::readPacket(
+            sorvane::forms::FormRegistry::binary().write(table));
+        sorvane::forms::FormRegistry::readPacket(sorvane::forms::FormRegistry::xml().write(table));
     } catch (const sorvane::Error &) {
     }
     // The first byte chooses the piece size, the second the slice size; every document is

@@ -838,7 +838,7 @@ bool TSorvane::closeDictionaryAtEnd(bool windowCanStay)
     } catch (const std::exception &e) {
         Application::showError(QString::fromUtf8(e.what()));
     }
-    const QString copy = RecoveryCopy::save(*Table1);
+    const QString copy = RecoveryCopy::save(Table1->fileName(), Table1->store());
     if (copy.isEmpty()) {
         QString text = QStringLiteral("Изменения словаря не удалось сохранить.");
         if (windowCanStay)

@@ -12,7 +12,7 @@
 #include "dataset/WrittenTable.h"
 #include "dataset/filter/FilterCondition.h"
 #include "dataset/filter/MatchingRecords.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 #include "dataset/forms/packet/XmlCharacters.h"
 
 #include <QDateTime>
@@ -48,11 +48,11 @@ bool fitsIntegerSize(const FieldDef &def, const QVariant &value)
 // message, is better than a write-back that fails at the end of the session.
 void requireStorableText(const FieldDef &def, const QString &text)
 {
-    const qsizetype unfit = packet::XmlCharacters::firstUnfit(text);
+    const qsizetype unfit = forms::packet::XmlCharacters::firstUnfit(text);
     if (unfit >= 0)
         throw Error(QStringLiteral("Field '%1' cannot hold the character %2: the dictionary "
                                    "file cannot store it")
-                        .arg(def.name, packet::XmlCharacters::codeAt(text, unfit)));
+                        .arg(def.name, forms::packet::XmlCharacters::codeAt(text, unfit)));
 }
 
 // The table of a file's bytes. A file that cannot be read may have been left damaged by an
@@ -61,7 +61,7 @@ void requireStorableText(const FieldDef &def, const QString &text)
 TableData readDictionary(const QString &fileName, const ByteSource &file)
 {
     try {
-        return packet::readPacket(file);
+        return forms::FormRegistry::readPacket(file);
     } catch (const Error &e) {
         const QString copy = RecoveryCopy::latest(fileName);
         if (copy.isEmpty())
@@ -447,7 +447,8 @@ void ClientDataSet::Private::takeUpJournal(const FileVersion &version)
         return;
     }
     const QString written = RecoveryCopy::keep(
-        fileName, RecoveryCopy::kRecovered, writtenContent(copy, packet::formForFileName(fileName)),
+        fileName, RecoveryCopy::kRecovered,
+        writtenContent(copy, forms::FormRegistry::writeBackForm(fileName)),
         QStringList{QFileInfo(fileName).absolutePath()} + RecoveryCopy::directories());
     if (written.isEmpty()) {
         keepJournalAside(path, QStringLiteral("No copy of the dictionary could be written"));
@@ -527,17 +528,17 @@ void ClientDataSet::Private::writeBack()
 {
     // The packet goes to the file block by block, straight from the table's texts. The
     // journal learns what the file will hold before it does.
-    const QString conflict =
-        DataFile::write(fileName, writtenContent(store, packet::formForFileName(fileName)),
-                        &fileVersion, [this](qint64 size, quint32 crc) {
-                            if (!journal || journalRefused)
-                                return;
-                            JournalEntry written;
-                            written.kind = JournalEntry::Kind::Written;
-                            written.after = {QVariant(size), QVariant(crc)};
-                            journalled(written);
-                            syncJournal();
-                        });
+    const QString conflict = DataFile::write(
+        fileName, writtenContent(store, forms::FormRegistry::writeBackForm(fileName)), &fileVersion,
+        [this](qint64 size, quint32 crc) {
+            if (!journal || journalRefused)
+                return;
+            JournalEntry written;
+            written.kind = JournalEntry::Kind::Written;
+            written.after = {QVariant(size), QVariant(crc)};
+            journalled(written);
+            syncJournal();
+        });
     if (!conflict.isEmpty())
         emit q->conflictKept(conflict);
 }
@@ -1205,10 +1206,15 @@ const TableData &ClientDataSet::data() const
     return d->table();
 }
 
-AtomicFile::Content ClientDataSet::content(packet::PacketForm form) const
+AtomicFile::Content ClientDataSet::content(const forms::FileForm &form) const
 {
     d->requireActive();
     return writtenContent(d->store, form);
+}
+
+const RecordStore &ClientDataSet::store() const
+{
+    return d->store;
 }
 
 } // namespace sorvane

@@ -11,8 +11,10 @@
 
 namespace sorvane {
 
-namespace packet {
-enum class PacketForm;
+class RecordStore;
+
+namespace forms {
+struct FileForm;
 }
 
 /// The in-memory table of one data file: loaded whole on open, written back whole on close
@@ -167,7 +169,9 @@ public:
     const TableData &data() const;
     /// What the write-back writes for the table in a form: every record, in the file order.
     /// Copies that stand in for the file write this too. Valid while open.
-    AtomicFile::Content content(packet::PacketForm form) const;
+    AtomicFile::Content content(const forms::FileForm &form) const;
+    /// The table, the file order and the indexes: empty while closed.
+    const RecordStore &store() const;
     /// The id in data() of the record at a view position (0-based), for readers that walk
     /// the view without moving the cursor. A new record not yet posted has none: its id is
     /// not in data(), and callers read it through valueAt().

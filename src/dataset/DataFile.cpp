@@ -46,16 +46,6 @@ QString keepConflict(const QString &path)
 
 } // namespace
 
-FileVersion FileVersion::of(const struct stat &st)
-{
-    FileVersion version;
-    version.device = std::uint64_t(st.st_dev);
-    version.inode = std::uint64_t(st.st_ino);
-    version.size = qint64(st.st_size);
-    version.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return version;
-}
-
 std::unique_ptr<FileBytes> DataFile::open(const QString &path)
 {
     if (path.isEmpty())

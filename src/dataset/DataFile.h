@@ -1,39 +1,14 @@
 #pragma once
 
+#include "dataset/FileBytes.h"
 #include "system/AtomicFile.h"
 
 #include <QByteArray>
 #include <QString>
-#include <cstdint>
 #include <functional>
 #include <memory>
 
-struct stat;
-
 namespace sorvane {
-
-class FileBytes;
-
-/// One version of a file on the disk: another program that rewrote or replaced the file
-/// since leaves another identity, size or modification time.
-struct FileVersion {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    qint64 size = -1;
-    qint64 modifiedNs = 0;
-
-    /// The version fstat() or stat() describes.
-    static FileVersion of(const struct stat &st);
-
-    /// Nothing known: a table that did not come from a file.
-    bool isNull() const { return size < 0; }
-    bool operator==(const FileVersion &other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modifiedNs == other.modifiedNs;
-    }
-    bool operator!=(const FileVersion &other) const { return !(*this == other); }
-};
 
 /// The write rules. Every path that writes a dictionary or a copy of it keeps these; the
 /// headers of AtomicFile, RewriteMarker, RecoveryCopy, Journal and ClientDataSet point here.

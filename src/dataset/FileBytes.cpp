@@ -7,6 +7,16 @@
 
 namespace sorvane {
 
+FileVersion FileVersion::of(const struct stat &st)
+{
+    FileVersion version;
+    version.device = std::uint64_t(st.st_dev);
+    version.inode = std::uint64_t(st.st_ino);
+    version.size = qint64(st.st_size);
+    version.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return version;
+}
+
 FileBytes::FileBytes(FileDescriptor fd, QString path, FileVersion version)
     : m_fd(std::move(fd)), m_path(std::move(path)), m_version(version)
 {

@@ -1,10 +1,35 @@
 #pragma once
 
-#include "dataset/DataFile.h"
 #include "system/ByteSource.h"
 #include "system/FileDescriptor.h"
 
+#include <QString>
+#include <cstdint>
+
+struct stat;
+
 namespace sorvane {
+
+/// One version of a file on the disk: another program that rewrote or replaced the file
+/// since leaves another identity, size or modification time.
+struct FileVersion {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+
+    /// The version fstat() or stat() describes.
+    static FileVersion of(const struct stat &st);
+
+    /// Nothing known: a table that did not come from a file.
+    bool isNull() const { return size < 0; }
+    bool operator==(const FileVersion &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs;
+    }
+    bool operator!=(const FileVersion &other) const { return !(*this == other); }
+};
 
 /// A data file opened for reading by DataFile::open(): its bytes are read where a reader
 /// needs them, with pread, so several threads may each read their own range. A file that

@@ -1,7 +1,7 @@
 #include "dataset/RecoveryCopy.h"
 
-#include "dataset/ClientDataSet.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/WrittenTable.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/AtomicFile.h"
 #include "system/Clock.h"
 #include "system/Error.h"
@@ -33,19 +33,19 @@ QString freePath(const QString &directory, const QString &name)
 
 } // namespace
 
-QString RecoveryCopy::save(const ClientDataSet &dataSet) noexcept
+QString RecoveryCopy::save(const QString &fileName, const RecordStore &store) noexcept
 {
+    using forms::FormRegistry;
     try {
-        const QString fileName = dataSet.fileName();
-        const packet::PacketForm form = packet::formForFileName(fileName);
+        const forms::FileForm &form = FormRegistry::writeBackForm(fileName);
         try {
-            return keep(fileName, kRecovered, dataSet.content(form), directories());
+            return keep(fileName, kRecovered, writtenContent(store, form), directories());
         } catch (const Error &) {
-            if (form == packet::PacketForm::Binary)
+            if (&form == &FormRegistry::binary())
                 return {};
         }
         // The form of the name cannot hold the table; the binary one holds every table.
-        return keep(fileName, kRecovered, dataSet.content(packet::PacketForm::Binary),
+        return keep(fileName, kRecovered, writtenContent(store, FormRegistry::binary()),
                     directories(), QStringLiteral("db"));
     } catch (...) {
         return {};

@@ -9,7 +9,7 @@
 
 namespace sorvane {
 
-class ClientDataSet;
+class RecordStore;
 
 /// Copies that keep a dictionary's content when its own file cannot take it: the last line
 /// of defence when a dictionary cannot be written back at the end of the program, the new
@@ -19,10 +19,11 @@ class ClientDataSet;
 /// Rules (6), (8) and (9) of the write rules in dataset/DataFile.h.
 class RecoveryCopy {
 public:
-    /// Writes the open dataset's table in the form its file name asks for or, where that
-    /// form cannot hold the table, in the binary form, which holds every table. Returns the
-    /// path written, or an empty text when no directory took it; never throws.
-    static QString save(const ClientDataSet &dataSet) noexcept;
+    /// Writes the table of a dictionary file as its write-back would, in the form the file
+    /// name asks for or, where that form cannot hold the table, in the binary form, which
+    /// holds every table. Returns the path written, or an empty text when no directory took
+    /// it; never throws.
+    static QString save(const QString &fileName, const RecordStore &store) noexcept;
     /// The kind in the name of the copies save() writes ("words.recovered-<time>.xml").
     static const QString kRecovered;
 

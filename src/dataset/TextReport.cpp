@@ -4,7 +4,7 @@
 #include "dataset/ParallelWork.h"
 #include "dataset/TableData.h"
 #include "dataset/ValueSearch.h"
-#include "dataset/forms/packet/Utf8Text.h"
+#include "dataset/forms/Utf8Text.h"
 #include "system/Windows1251.h"
 
 #include <atomic>
@@ -139,7 +139,7 @@ private:
         std::size_t utf8 = 0;
         eachValue(id, [&](QStringView text) {
             units += std::size_t(text.size());
-            utf8 += packet::Utf8Text::utf8Length(text);
+            utf8 += forms::Utf8Text::utf8Length(text);
             fits = fits && Windows1251::fits(text);
         });
         line.units = std::uint32_t(units);
@@ -153,7 +153,7 @@ private:
             if (m_narrow)
                 out += Windows1251::encodeInto(text, out);
             else
-                out = packet::Utf8Text::encode(text, out);
+                out = forms::Utf8Text::encode(text, out);
         });
     }
 
@@ -162,7 +162,7 @@ private:
         QByteArray bytes(3 * text.size(), Qt::Uninitialized);
         const qsizetype size =
             m_narrow ? Windows1251::encodeInto(text, bytes.data())
-                     : packet::Utf8Text::encode(text, bytes.data()) - bytes.constData();
+                     : forms::Utf8Text::encode(text, bytes.data()) - bytes.constData();
         bytes.truncate(size);
         return bytes;
     }

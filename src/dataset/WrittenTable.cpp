@@ -1,7 +1,7 @@
 #include "dataset/WrittenTable.h"
 
 #include "dataset/RecordStore.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FileForm.h"
 
 #include <algorithm>
 #include <memory>
@@ -9,17 +9,17 @@
 
 namespace sorvane {
 
-AtomicFile::Content writtenContent(const RecordStore &store, packet::PacketForm form)
+AtomicFile::Content writtenContent(const RecordStore &store, const forms::FileForm &form)
 {
     // The packet holds the records in id order; after an insertion in the middle of the file
     // order the table is written from a copy in that order, made once however many times the
     // content is written (an in-place rewrite writes it twice).
     auto inFileOrder = std::make_shared<std::optional<TableData>>();
-    return [&store, form, inFileOrder](const BlockOutput::Sink &sink) {
+    return [&store, &form, inFileOrder](const BlockOutput::Sink &sink) {
         const std::vector<RecordId> &order = store.fileOrder();
         if (!*inFileOrder && !std::is_sorted(order.begin(), order.end()))
             *inFileOrder = store.table().copyInOrder(order);
-        packet::writePacket(*inFileOrder ? **inFileOrder : store.table(), form, sink);
+        form.write(*inFileOrder ? **inFileOrder : store.table(), sink);
     };
 }
 

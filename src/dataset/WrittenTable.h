@@ -6,8 +6,8 @@ namespace sorvane {
 
 class RecordStore;
 
-namespace packet {
-enum class PacketForm;
+namespace forms {
+struct FileForm;
 }
 
 /// What is written for a table, by the write-back and by every copy that stands in for it
@@ -15,6 +15,6 @@ enum class PacketForm;
 /// the given form with the live records in the file order, a new record where it was
 /// inserted, whatever the view's order and filter. One producer, so that a copy never holds
 /// other bytes than the file would have. The store must outlive the content.
-AtomicFile::Content writtenContent(const RecordStore &store, packet::PacketForm form);
+AtomicFile::Content writtenContent(const RecordStore &store, const forms::FileForm &form);
 
 } // namespace sorvane

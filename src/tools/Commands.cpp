@@ -4,13 +4,12 @@
 #include "dataset/TextReport.h"
 #include "dataset/forms/DictdDictionary.h"
 #include "dataset/forms/FormRegistry.h"
-#include "dataset/forms/packet/DataPacket.h"
-#include "dataset/forms/packet/ValueText.h"
+#include "dataset/forms/ValueText.h"
 #include "dataset/forms/text/TextTableWriter.h"
-#include "dataset/forms/text/TsvText.h"
 #include "system/ByteSource.h"
 #include "system/Error.h"
 #include "tools/DictionaryCheck.h"
+#include "tools/OpenDictionary.h"
 #include "tools/OutputFile.h"
 #include "tools/Progress.h"
 #include "tools/StandardStreams.h"
@@ -88,10 +87,10 @@ void exportText(const CommandContext &context)
     const TableData table = ToolFiles::readPacket(in);
     context.progress.writing(out.path());
     QByteArray bytes;
-    text::TextTableWriter::appendHeader(bytes, table.fields(), *form.dialect);
+    forms::text::TextTableWriter::appendHeader(bytes, table.fields(), *form.dialect);
     for (RecordId id = 0; id < table.idCount(); ++id) {
         if (!table.isDeleted(id))
-            text::TextTableWriter::appendRecord(bytes, table, id, *form.dialect);
+            forms::text::TextTableWriter::appendRecord(bytes, table, id, *form.dialect);
         context.progress.advance(id + 1, table.idCount());
     }
     out.write(bytes, context.progress);
@@ -104,12 +103,12 @@ void convert(const CommandContext &context)
     const QString &in = context.arguments[0];
     context.progress.reading(in);
     const QByteArray bytes = ToolFiles::readPacketBytes(in);
+    const forms::FileForm &form = forms::FormRegistry::packetForm(bytes);
     const OutputFile out(context.arguments[1], {in}, context.force(),
-                         packet::detectForm(bytes) ==
-                                 OutputFile::packetFormFor(context.arguments[1])
+                         &form == &OutputFile::packetFormFor(context.arguments[1])
                              ? OutputFile::SameAsInput::Allowed
                              : OutputFile::SameAsInput::Refused);
-    const TableData table = packet::readPacket(bytes);
+    const TableData table = form.read(bytes);
     out.writePacket(table, context.progress);
 }
 
@@ -118,11 +117,11 @@ void info(const CommandContext &context)
 {
     const std::unique_ptr<ByteSource> file = ToolFiles::openPacket(context.arguments[0]);
     const forms::FileForm &form = forms::FormRegistry::packetForm(*file);
-    const TableData table = packet::readPacket(*file);
+    const TableData table = form.read(*file);
     QString text = form.name + QLatin1Char('\n');
     for (const FieldDef &field : table.fields())
         text += QStringLiteral("%1\t%2\t%3\n")
-                    .arg(field.name, packet::ValueText::typeName(field.type, field.integerBytes))
+                    .arg(field.name, forms::ValueText::typeName(field.type, field.integerBytes))
                     .arg(field.width);
     text += QStringLiteral("records\t%1\n").arg(table.liveCount());
     StandardStreams::writeOutput(text.toUtf8());
@@ -150,40 +149,16 @@ void reportDictdAccount(const forms::DictdAccount &account)
 void importDictd(const CommandContext &context)
 {
     const QString &base = context.arguments[0];
-    const OutputFile out(context.arguments[1], viewerFiles(u"dictd", base), context.force());
+    const forms::FileForm &dictd = forms::FormRegistry::dictd();
+    const OutputFile out(context.arguments[1], dictd.filesAt(base), context.force());
     context.progress.reading(base);
     const QString index = base + QStringLiteral(".index");
     forms::DictdAccount account;
     const TableData table = forms::DictdDictionary::read(
-        ToolFiles::read(index), ToolFiles::siblingsOf(forms::FormRegistry::byName(u"dictd"), index),
-        account);
+        ToolFiles::read(index), ToolFiles::siblingsOf(dictd, index), account);
     out.writePacket(table, context.progress);
     reportDictdAccount(account);
 }
-
-} // namespace
-
-std::unique_ptr<ClientDataSet> openDictionary(const QString &path, const QString &expression,
-                                              Progress &progress)
-{
-    auto dataSet = std::make_unique<ClientDataSet>(ToolFiles::dataSetName());
-    dataSet->setFiltered(false);
-    progress.reading(path);
-    if (StandardStreams::isStandardStream(path)) {
-        dataSet->openData(ToolFiles::readPacket(path));
-    } else {
-        dataSet->setFileName(path);
-        dataSet->open();
-    }
-    if (!expression.isNull()) {
-        progress.step(QStringLiteral("Filtering"));
-        dataSet->setFilter(expression);
-        dataSet->setFiltered(true);
-    }
-    return dataSet;
-}
-
-namespace {
 
 // filter IN EXPR [--count]: the records that pass a filter, as TSV in file order
 void filter(const CommandContext &context)
@@ -194,11 +169,11 @@ void filter(const CommandContext &context)
     if (context.options.isSet(QStringLiteral("count"))) {
         out = QByteArray::number(dataSet->recordCount()) + '\n';
     } else {
-        const text::TextDialect &tsv = text::TsvText::dialect();
-        text::TextTableWriter::appendHeader(out, dataSet->data().fields(), tsv);
+        const forms::text::TextDialect &tsv = *forms::FormRegistry::tsv().dialect;
+        forms::text::TextTableWriter::appendHeader(out, dataSet->data().fields(), tsv);
         for (int row = 0; row < dataSet->recordCount(); ++row)
-            text::TextTableWriter::appendRecord(out, dataSet->data(), dataSet->recordIdAt(row),
-                                                tsv);
+            forms::text::TextTableWriter::appendRecord(out, dataSet->data(),
+                                                       dataSet->recordIdAt(row), tsv);
     }
     context.progress.clear();
     StandardStreams::writeOutput(out);

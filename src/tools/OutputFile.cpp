@@ -1,5 +1,6 @@
 #include "tools/OutputFile.h"
 
+#include "dataset/forms/FormRegistry.h"
 #include "system/AtomicFile.h"
 #include "system/FileError.h"
 #include "tools/Progress.h"
@@ -73,16 +74,16 @@ void OutputFile::write(const QByteArray &bytes, Progress &progress) const
     }
 }
 
-packet::PacketForm OutputFile::packetFormFor(const QString &path)
+const forms::FileForm &OutputFile::packetFormFor(const QString &path)
 {
-    return StandardStreams::isStandardStream(path) ? packet::PacketForm::Xml
-                                                   : packet::formForFileName(path);
+    return StandardStreams::isStandardStream(path) ? forms::FormRegistry::xml()
+                                                   : forms::FormRegistry::writeBackForm(path);
 }
 
 void OutputFile::writePacket(const TableData &table, Progress &progress) const
 {
     progress.writing(m_path);
-    write(packet::writePacket(table, packetFormFor(m_path)), progress);
+    write(packetFormFor(m_path).write(table), progress);
 }
 
 } // namespace sorvane::tools

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dataset/TableData.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FileForm.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,7 +39,7 @@ public:
 
     /// The form a data packet is written in: chosen by the file's name; XML on standard
     /// output, which a pipe and a terminal take as text.
-    static packet::PacketForm packetFormFor(const QString &path);
+    static const forms::FileForm &packetFormFor(const QString &path);
     /// The table as a data packet in the form for this path, written as write() does, in the
     /// progress step "Writing <file>".
     void writePacket(const TableData &table, Progress &progress) const;

@@ -3,7 +3,7 @@
 #include "dataset/DataFile.h"
 #include "dataset/DataSetError.h"
 #include "dataset/FileBytes.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/FileError.h"
 #include "system/MemoryBytes.h"
 #include "tools/StandardStreams.h"
@@ -57,7 +57,7 @@ QByteArray ToolFiles::readPacketBytes(const QString &path)
 
 TableData ToolFiles::readPacket(const QString &path)
 {
-    return packet::readPacket(*openPacket(path));
+    return forms::FormRegistry::readPacket(*openPacket(path));
 }
 
 TableData ToolFiles::readForm(const forms::FileForm &form, const QString &path)

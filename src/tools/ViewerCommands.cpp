@@ -4,7 +4,7 @@
 #include "dataset/forms/FormRegistry.h"
 #include "morphology/HunspellDictionaries.h"
 #include "system/Error.h"
-#include "tools/Commands.h"
+#include "tools/OpenDictionary.h"
 #include "tools/OutputFile.h"
 #include "tools/Progress.h"
 #include "tools/StandardStreams.h"
@@ -108,7 +108,7 @@ void exportForViewer(const CommandContext &context, const forms::FileForm &form,
     const auto dataSet =
         openDictionary(in, context.options.value(QStringLiteral("filter")), context.progress);
     context.progress.writing(out);
-    const forms::FormFiles files = form.write(viewRecords(*dataSet), options);
+    const forms::FormFiles files = form.writeFiles(viewRecords(*dataSet), options);
 
     const QString base = form.basePath(out);
     for (const QString &cache : caches)
@@ -147,22 +147,6 @@ void exportForViewer(const CommandContext &context, const forms::FileForm &form,
 
 } // namespace
 
-QStringList viewerFiles(QStringView formName, const QString &base)
-{
-    const QStringList suffixes =
-        formName == u"stardict"
-            ? QStringList{QStringLiteral(".ifo"),     QStringLiteral(".idx"),
-                          QStringLiteral(".idx.gz"),  QStringLiteral(".dict"),
-                          QStringLiteral(".dict.dz"), QStringLiteral(".syn"),
-                          QStringLiteral(".idx.oft"), QStringLiteral(".syn.oft")}
-            : QStringList{QStringLiteral(".index"), QStringLiteral(".dict"),
-                          QStringLiteral(".dict.dz")};
-    QStringList files;
-    for (const QString &suffix : suffixes)
-        files.append(base + suffix);
-    return files;
-}
-
 QList<QCommandLineOption> viewerExportOptions()
 {
     return {QCommandLineOption(QStringLiteral("name"),
@@ -189,21 +173,21 @@ void exportStarDict(const CommandContext &context)
 {
     // sdcv keeps the offsets of an index's pages beside it, and trusts them while they are
     // not older than the index: a new index in the same second would be read through them.
-    exportForViewer(context, forms::FormRegistry::byName(u"stardict"), {QStringLiteral(".syn")},
+    exportForViewer(context, forms::FormRegistry::starDict(), {QStringLiteral(".syn")},
                     {QStringLiteral(".idx.oft"), QStringLiteral(".syn.oft")});
 }
 
 void exportDictd(const CommandContext &context)
 {
-    exportForViewer(context, forms::FormRegistry::byName(u"dictd"), {}, {});
+    exportForViewer(context, forms::FormRegistry::dictd(), {}, {});
 }
 
 void importStarDict(const CommandContext &context)
 {
     const QString &in = context.arguments[0];
-    const forms::FileForm &stardict = forms::FormRegistry::byName(u"stardict");
+    const forms::FileForm &stardict = forms::FormRegistry::starDict();
     const QString base = stardict.basePath(in);
-    const OutputFile out(context.arguments[1], QStringList{in} + viewerFiles(u"stardict", base),
+    const OutputFile out(context.arguments[1], QStringList{in} + stardict.filesAt(base),
                          context.force());
     context.progress.reading(in);
     const TableData table = ToolFiles::readForm(stardict, in);

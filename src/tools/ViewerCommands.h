@@ -4,10 +4,6 @@
 
 namespace sorvane::tools {
 
-/// The files of a viewer's dictionary at base, in the form named stardict or dictd, caches
-/// included: all that a command reading it reads, or one writing it writes or removes.
-QStringList viewerFiles(QStringView formName, const QString &base);
-
 /// --name, --reverse, --plain, --filter and --force: what export-stardict and export-dictd take.
 QList<QCommandLineOption> viewerExportOptions();
 

@@ -1,11 +1,11 @@
 #include "tools/WordCommands.h"
 
 #include "dataset/ClientDataSet.h"
+#include "dataset/forms/ValueText.h"
 #include "dataset/forms/ViewerArticles.h"
-#include "dataset/forms/packet/ValueText.h"
 #include "morphology/HunspellDictionaries.h"
-#include "tools/Commands.h"
 #include "tools/NegativeAnswer.h"
+#include "tools/OpenDictionary.h"
 #include "tools/Progress.h"
 #include "tools/StandardStreams.h"
 #include "tools/UsageError.h"
@@ -161,7 +161,7 @@ void check(const CommandContext &context)
         const RecordId id = dataSet->recordIdAt(row);
         bool suspect = false;
         for (const CheckedColumn &column : columns) {
-            const QString text = packet::ValueText::fieldText(table, id, column.field);
+            const QString text = forms::ValueText::fieldText(table, id, column.field);
             for (const QString &written : wordsOf(text)) {
                 const QString word =
                     column.russian ? LookupFolding::withoutStress(written) : written;

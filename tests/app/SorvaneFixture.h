@@ -5,7 +5,7 @@
 #include "common/ModalAnswer.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/TableData.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/AtomicFile.h"
 #include "system/Clock.h"
 #include "system/ProgramFiles.h"

@@ -13,6 +13,7 @@
 
 using namespace sorvane;
 using namespace sorvane::test;
+using sorvane::forms::FormRegistry;
 
 namespace {
 
@@ -56,7 +57,7 @@ TableData onlyCopy(const SorvaneFixture &fixture, const QString &pattern)
         qFatal("%lld copies match %s", qlonglong(copies.size()), qPrintable(pattern));
     QFile copy(fixture.path(copies.first()));
     copy.open(QIODevice::ReadOnly);
-    return packet::readPacket(copy.readAll());
+    return FormRegistry::readPacket(copy.readAll());
 }
 
 } // namespace
@@ -251,28 +252,29 @@ private slots:
     void writeBackAtTheEnd_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<packet::PacketForm>("form");
-        QTest::newRow("xml") << "words.xml" << packet::PacketForm::Xml;
-        QTest::newRow("XML in capitals") << "WORDS.XML" << packet::PacketForm::Xml;
-        QTest::newRow("db") << "words.db" << packet::PacketForm::Binary;
-        QTest::newRow("dbf") << "words.dbf" << packet::PacketForm::Binary;
+        QTest::addColumn<QString>("formName");
+        QTest::newRow("xml") << "words.xml" << QStringLiteral("xml");
+        QTest::newRow("XML in capitals") << "WORDS.XML" << QStringLiteral("xml");
+        QTest::newRow("db") << "words.db" << QStringLiteral("binary");
+        QTest::newRow("dbf") << "words.dbf" << QStringLiteral("binary");
     }
     void writeBackAtTheEnd()
     {
         QFETCH(QString, file);
-        QFETCH(packet::PacketForm, form);
+        QFETCH(QString, formName);
+        const forms::FileForm &form = FormRegistry::byName(formName);
         SorvaneFixture fixture;
         // Written in the other form first: the name decides the form written back.
         const QString path = fixture.writeDictionary(file, kWords);
         {
-            TableData other = packet::readPacket([&] {
+            TableData other = FormRegistry::readPacket([&] {
                 QFile f(path);
                 f.open(QIODevice::ReadOnly);
                 return f.readAll();
             }());
-            const auto otherForm = form == packet::PacketForm::Xml ? packet::PacketForm::Binary
-                                                                   : packet::PacketForm::Xml;
-            QVERIFY(AtomicFile::write(path, packet::writePacket(other, otherForm)));
+            const forms::FileForm &otherForm =
+                &form == &FormRegistry::xml() ? FormRegistry::binary() : FormRegistry::xml();
+            QVERIFY(AtomicFile::write(path, otherForm.write(other)));
         }
         fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(path));
         {
@@ -285,8 +287,8 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QCOMPARE(packet::detectForm(bytes), form);
-        const TableData back = packet::readPacket(bytes);
+        QCOMPARE(FormRegistry::packetForm(bytes).name, form.name);
+        const TableData back = FormRegistry::readPacket(bytes);
         QStringList rus;
         for (RecordId id = 0; id < back.idCount(); ++id)
             rus << back.text(id, 1).toString();
@@ -356,7 +358,7 @@ private slots:
             table.setText(id, 0, deu);
             table.setText(id, 1, rus);
         }
-        QVERIFY(AtomicFile::write(path, packet::writePacket(table, packet::PacketForm::Binary)));
+        QVERIFY(AtomicFile::write(path, FormRegistry::binary().write(table)));
         fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(path));
         auto window = fixture.start();
         window->Table1->first(); // Baum, in German order
@@ -410,7 +412,8 @@ private slots:
         QVERIFY(!window->isVisible());
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(packet::readPacket(f.readAll()).text(0, 1).toString(), QStringLiteral("здание"));
+        QCOMPARE(FormRegistry::readPacket(f.readAll()).text(0, 1).toString(),
+                 QStringLiteral("здание"));
     }
 
     void aReadOnlyDictionaryIsNotWritten()
@@ -463,10 +466,11 @@ private slots:
         QVERIFY(!window->isVisible());
         QFile kept(copy);
         QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(packet::readPacket(kept.readAll()).text(0, 0).toString(), QStringLiteral("Tür"));
+        QCOMPARE(FormRegistry::readPacket(kept.readAll()).text(0, 0).toString(),
+                 QStringLiteral("Tür"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(packet::readPacket(f.readAll()).liveCount(), RecordId(3));
+        QCOMPARE(FormRegistry::readPacket(f.readAll()).liveCount(), RecordId(3));
     }
 
     void aPastedControlCharacterIsRefusedInTheCell()
@@ -493,7 +497,8 @@ private slots:
         QVERIFY(!window->isVisible());
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(packet::readPacket(f.readAll()).text(0, 1).toString(), QStringLiteral("дом"));
+        QCOMPARE(FormRegistry::readPacket(f.readAll()).text(0, 1).toString(),
+                 QStringLiteral("дом"));
     }
 
     void aFifoFromTheOpenDialogIsRefusedAtOnce()

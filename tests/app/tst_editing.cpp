@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 using namespace sorvane;
+using sorvane::forms::FormRegistry;
 using namespace sorvane::test;
 
 namespace {
@@ -421,7 +422,7 @@ void TestEditing::aLongWordIsKeptWhole()
         narrow.setText(id, 1, rus);
     }
     const QString path = files.path(name);
-    QVERIFY(AtomicFile::write(path, packet::writePacket(narrow, packet::formForFileName(path))));
+    QVERIFY(AtomicFile::write(path, FormRegistry::writeBackForm(path).write(narrow)));
 
     {
         EditingWindow w(path);
@@ -439,7 +440,7 @@ void TestEditing::aLongWordIsKeptWhole()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QCOMPARE(bytes.startsWith("<?xml"), name.endsWith(QLatin1String(".xml")));
-    const TableData saved = packet::readPacket(bytes);
+    const TableData saved = FormRegistry::readPacket(bytes);
     QCOMPARE(saved.fields().at(0).width, int(word.size()));
     QStringList words;
     for (RecordId id = 0; id < saved.idCount(); ++id)

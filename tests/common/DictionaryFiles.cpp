@@ -30,19 +30,19 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeDictionaryFile(const QString &path, const TableData &table, packet::PacketForm form)
+void writeDictionaryFile(const QString &path, const TableData &table, const forms::FileForm &form)
 {
-    writeFile(path, packet::writePacket(table, form));
+    writeFile(path, form.write(table));
 }
 
 void writeDictionaryFile(const QString &path, const WordPairs &pairs)
 {
-    writeDictionaryFile(path, dictionary(pairs), packet::formForFileName(path));
+    writeDictionaryFile(path, dictionary(pairs), forms::FormRegistry::writeBackForm(path));
 }
 
 TableData readDictionaryFile(const QString &path)
 {
-    return packet::readPacket(readFile(path));
+    return forms::FormRegistry::readPacket(readFile(path));
 }
 
 } // namespace sorvane::test

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Dictionary.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,7 +26,7 @@ void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
 /// Writes a Deu/Rus dictionary file in the given form.
-void writeDictionaryFile(const QString &path, const TableData &table, packet::PacketForm form);
+void writeDictionaryFile(const QString &path, const TableData &table, const forms::FileForm &form);
 /// Writes a Deu/Rus dictionary file in the form its name asks for (".xml": XML, else binary).
 void writeDictionaryFile(const QString &path, const WordPairs &pairs);
 /// Reads a dictionary file back, either form; throws the reader's error for a damaged one.

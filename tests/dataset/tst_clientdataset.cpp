@@ -1,6 +1,6 @@
 #include "DictionaryFixture.h"
 
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace sorvane;
+using sorvane::forms::FormRegistry;
 using namespace sorvane::test;
 
 namespace {
@@ -859,7 +860,7 @@ void ClientDataSetTest::undoingEverythingLeavesTheFileAlone()
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(packet::writePacket(dictionary(kWords), packet::PacketForm::Binary));
+        file.write(FormRegistry::binary().write(dictionary(kWords)));
     }
     const QDateTime stamp = QDateTime::currentDateTime().addSecs(-3600);
     {

@@ -151,9 +151,23 @@ void FormsTest::registry()
 
     ViewerOptions options;
     options.name = QStringLiteral("Wörter");
-    const FormFiles files = entry.write(dictionary(kWords), options);
+    const FormFiles files = entry.writeFiles(dictionary(kWords), options);
     QCOMPARE(FormRegistry::byContent(files.front().bytes), &entry);
     QCOMPARE(records(WrittenFiles(files).readBack(entry, files)), backAgain);
+
+    // The one writer gives a form of one file whole or in blocks alike; a form of several
+    // files names each of them among its files, so the tool guards every one.
+    if (entry.fileSuffixes.isEmpty()) {
+        QCOMPARE(files.size(), std::size_t(1));
+        QCOMPARE(files.front().suffix, QString());
+        QCOMPARE(entry.write(dictionary(kWords)), files.front().bytes);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(Error, entry.write(dictionary(kWords)));
+        const QStringList known = entry.filesAt(QStringLiteral("/d/words"));
+        for (const FormFile &file : files)
+            QVERIFY2(known.contains(QStringLiteral("/d/words") + file.suffix),
+                     qPrintable(file.suffix));
+    }
 }
 
 void FormsTest::packetFormsForTheProgram()
@@ -167,7 +181,7 @@ void FormsTest::packetFormsForTheProgram()
     QCOMPARE(FormRegistry::writeBackForm(QStringLiteral("words.XML")).name, u"xml");
     // Nor does it open them: a StarDict description is no data packet.
     const QByteArray ifo =
-        FormRegistry::byName(u"stardict").write(dictionary(kWords), {}).front().bytes;
+        FormRegistry::starDict().writeFiles(dictionary(kWords), {}).front().bytes;
     QCOMPARE(errorOf([&] { FormRegistry::packetForm(ifo); }),
              QStringLiteral("The file is not a dictionary data packet"));
     QCOMPARE(FormRegistry::byContent("neither\nform"), nullptr);
@@ -316,10 +330,10 @@ void FormsTest::damagedStarDict()
     QFETCH(QString, suffix);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
-    const FileForm &form = FormRegistry::byName(u"stardict");
+    const FileForm &form = FormRegistry::starDict();
     ViewerOptions options;
     options.plain = true;
-    FormFiles files = form.write(dictionary({"Bank=банк", "Haus=дом"}), options);
+    FormFiles files = form.writeFiles(dictionary({"Bank=банк", "Haus=дом"}), options);
     WrittenFiles written(files);
     if (suffix == u".dict.dz")
         written.bySuffix.erase(QStringLiteral(".dict"));

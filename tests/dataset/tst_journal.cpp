@@ -16,7 +16,7 @@
 
 using namespace sorvane;
 using namespace sorvane::test;
-using namespace sorvane::packet;
+using sorvane::forms::FormRegistry;
 
 namespace {
 
@@ -69,7 +69,8 @@ void make(ClientDataSet &set, const QString &changes)
 /// The dictionary's records in the file order, as the write-back would write them.
 WordPairs writtenPairs(const ClientDataSet &set)
 {
-    return wordPairsOf(readPacket(BlockOutput::collect(set.content(PacketForm::Binary))));
+    return wordPairsOf(
+        FormRegistry::readPacket(BlockOutput::collect(set.content(FormRegistry::binary()))));
 }
 
 /// Ends a dataset as a kill would: the journal stays, nothing is written back.

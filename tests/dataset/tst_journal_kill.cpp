@@ -1,7 +1,7 @@
 #include "JournalSteps.h"
 #include "common/DictionaryFiles.h"
 #include "dataset/Journal.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/BlockOutput.h"
 
 #include <QDir>
@@ -15,7 +15,7 @@
 
 using namespace sorvane;
 using namespace sorvane::test;
-using namespace sorvane::packet;
+using sorvane::forms::FormRegistry;
 
 namespace {
 
@@ -31,7 +31,7 @@ void openDictionary(ClientDataSet &set)
 
 QByteArray written(const ClientDataSet &set)
 {
-    return BlockOutput::collect(set.content(PacketForm::Binary));
+    return BlockOutput::collect(set.content(FormRegistry::binary()));
 }
 
 /// The run the helper makes, made again in memory: what the table holds after n changes.
@@ -139,7 +139,7 @@ void JournalKillTest::reopenHoldsThePostedChanges()
     const auto unset = qScopeGuard([] { qunsetenv("XDG_STATE_HOME"); });
     const QString path = QDir(folder).filePath(name);
     const TableData original = generatedDictionary(kRecords);
-    writeDictionaryFile(path, original, formForFileName(name));
+    writeDictionaryFile(path, original, FormRegistry::writeBackForm(name));
     const QByteArray originalBytes = readFile(path);
     // A directory without write permission takes no journal, whoever runs the test.
     const auto closed = QFile::ReadOwner | QFile::ExeOwner;

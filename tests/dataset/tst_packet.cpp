@@ -2,8 +2,8 @@
 #include "common/DictionaryFiles.h"
 #include "dataset/DataFile.h"
 #include "dataset/FileBytes.h"
-#include "dataset/forms/packet/DataPacket.h"
-#include "dataset/forms/packet/ValueText.h"
+#include "dataset/forms/FormRegistry.h"
+#include "dataset/forms/ValueText.h"
 #include "system/Error.h"
 
 #include <QDate>
@@ -16,20 +16,14 @@
 #include <limits>
 
 using namespace sorvane;
-using namespace sorvane::packet;
+using namespace sorvane::forms;
 using sorvane::test::dictionary;
 using sorvane::test::errorOf;
 using sorvane::test::writeFile;
 
 Q_DECLARE_METATYPE(sorvane::FieldType)
-Q_DECLARE_METATYPE(sorvane::packet::PacketForm)
 
 namespace {
-
-const char *formName(PacketForm form)
-{
-    return form == PacketForm::Binary ? "binary" : "xml";
-}
 
 QByteArray fixture(const char *name)
 {
@@ -39,11 +33,11 @@ QByteArray fixture(const char *name)
     return file.readAll();
 }
 
-// The error text readPacket() throws, or an empty string when it reads the bytes.
+// The error text FormRegistry::readPacket() throws, or an empty string when it reads the bytes.
 QString readError(const QByteArray &bytes)
 {
     try {
-        readPacket(bytes);
+        FormRegistry::readPacket(bytes);
     } catch (const Error &e) {
         return e.message();
     }
@@ -97,7 +91,7 @@ private slots:
 
 void PacketTest::roundTrip_data()
 {
-    QTest::addColumn<PacketForm>("form");
+    QTest::addColumn<QString>("formName");
     QTest::addColumn<FieldType>("type");
     QTest::addColumn<QVariant>("value");
 
@@ -135,15 +129,17 @@ void PacketTest::roundTrip_data()
         {"date-time before 1970",
          {FieldType::DateTime, QDateTime(QDate(1812, 6, 24), QTime(4, 5, 6), Qt::UTC)}},
     };
-    for (PacketForm form : {PacketForm::Binary, PacketForm::Xml}) {
+    for (const char *form : {"binary", "xml"}) {
         for (const auto &[name, typed] : cases)
-            QTest::addRow("%s: %s", formName(form), name) << form << typed.first << typed.second;
+            QTest::addRow("%s: %s", form, name)
+                << QString::fromLatin1(form) << typed.first << typed.second;
     }
 }
 
 void PacketTest::roundTrip()
 {
-    QFETCH(PacketForm, form);
+    QFETCH(QString, formName);
+    const forms::FileForm &form = FormRegistry::byName(formName);
     QFETCH(FieldType, type);
     QFETCH(QVariant, value);
 
@@ -153,9 +149,9 @@ void PacketTest::roundTrip()
     QVERIFY(table.setValue(id, 0, value));
     table.setText(id, 1, u"после");
 
-    const QByteArray bytes = writePacket(table, form);
-    QCOMPARE(sorvane::packet::detectForm(bytes), form);
-    const TableData back = readPacket(bytes);
+    const QByteArray bytes = form.write(table);
+    QCOMPARE(FormRegistry::packetForm(bytes).name, form.name);
+    const TableData back = FormRegistry::readPacket(bytes);
 
     QCOMPARE(back.fields(), table.fields());
     QCOMPARE(back.liveCount(), RecordId(1));
@@ -166,17 +162,18 @@ void PacketTest::roundTrip()
 
 void PacketTest::roundTripKeepsFieldsAndSkipsDeleted_data()
 {
-    QTest::addColumn<PacketForm>("form");
-    QTest::newRow("binary") << PacketForm::Binary;
-    QTest::newRow("xml") << PacketForm::Xml;
+    QTest::addColumn<QString>("formName");
+    QTest::newRow("binary") << QStringLiteral("binary");
+    QTest::newRow("xml") << QStringLiteral("xml");
 }
 
 void PacketTest::roundTripKeepsFieldsAndSkipsDeleted()
 {
-    QFETCH(PacketForm, form);
+    QFETCH(QString, formName);
+    const forms::FileForm &form = FormRegistry::byName(formName);
     TableData table = dictionary({{"Haus", "дом"}, {"Baum", "дерево"}, {"Straße", "улица"}});
     table.remove(1);
-    const TableData back = readPacket(writePacket(table, form));
+    const TableData back = FormRegistry::readPacket(form.write(table));
     QCOMPARE(back.fields(), table.fields());
     QCOMPARE(back.idCount(), RecordId(2));
     QCOMPARE(back.text(0, 0), u"Haus");
@@ -184,7 +181,7 @@ void PacketTest::roundTripKeepsFieldsAndSkipsDeleted()
     QCOMPARE(back.text(1, 1), u"улица");
 
     // A table without records is a packet too.
-    const TableData empty = readPacket(writePacket(dictionary({}), form));
+    const TableData empty = FormRegistry::readPacket(form.write(dictionary({})));
     QCOMPARE(empty.fieldCount(), 2);
     QCOMPARE(empty.idCount(), RecordId(0));
 }
@@ -192,50 +189,51 @@ void PacketTest::roundTripKeepsFieldsAndSkipsDeleted()
 void PacketTest::formForFileName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<PacketForm>("form");
-    QTest::newRow("xml") << "/home/u/words.xml" << PacketForm::Xml;
-    QTest::newRow("XML") << "words.XML" << PacketForm::Xml;
-    QTest::newRow("Xml, dots before") << "my.words.Xml" << PacketForm::Xml;
-    QTest::newRow("db") << "words.db" << PacketForm::Binary;
-    QTest::newRow("dbf") << "words.dbf" << PacketForm::Binary;
-    QTest::newRow("no extension") << "words" << PacketForm::Binary;
-    QTest::newRow("xml directory") << "/data.xml/words" << PacketForm::Binary;
-    QTest::newRow("xml inside the name") << "words.xml.bak" << PacketForm::Binary;
+    QTest::addColumn<QString>("formName");
+    QTest::newRow("xml") << "/home/u/words.xml" << QStringLiteral("xml");
+    QTest::newRow("XML") << "words.XML" << QStringLiteral("xml");
+    QTest::newRow("Xml, dots before") << "my.words.Xml" << QStringLiteral("xml");
+    QTest::newRow("db") << "words.db" << QStringLiteral("binary");
+    QTest::newRow("dbf") << "words.dbf" << QStringLiteral("binary");
+    QTest::newRow("no extension") << "words" << QStringLiteral("binary");
+    QTest::newRow("xml directory") << "/data.xml/words" << QStringLiteral("binary");
+    QTest::newRow("xml inside the name") << "words.xml.bak" << QStringLiteral("binary");
 }
 
 void PacketTest::formForFileName()
 {
     QFETCH(QString, name);
-    QFETCH(PacketForm, form);
-    QCOMPARE(sorvane::packet::formForFileName(name), form);
+    QFETCH(QString, formName);
+    QCOMPARE(FormRegistry::writeBackForm(name).name, formName);
 }
 
 void PacketTest::detectForm_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("known");
-    QTest::addColumn<PacketForm>("form");
-    QTest::newRow("magic") << QByteArray("SRVDICT\0\1\0\0\0", 12) << true << PacketForm::Binary;
-    QTest::newRow("xml") << QByteArray("<?xml version=\"1.0\"?>") << true << PacketForm::Xml;
+    QTest::addColumn<QString>("formName");
+    QTest::newRow("magic") << QByteArray("SRVDICT\0\1\0\0\0", 12) << true
+                           << QStringLiteral("binary");
+    QTest::newRow("xml") << QByteArray("<?xml version=\"1.0\"?>") << true << QStringLiteral("xml");
     QTest::newRow("bom and blanks")
-        << QByteArray("\xEF\xBB\xBF \r\n\t<DATAPACKET") << true << PacketForm::Xml;
-    QTest::newRow("utf-16 bom") << QByteArray("\xFF\xFE<\0D\0", 6) << true << PacketForm::Xml;
-    QTest::newRow("magic cut short") << QByteArray("SRVDICT") << false << PacketForm::Binary;
-    QTest::newRow("text") << QByteArray("Deu\tRus\n") << false << PacketForm::Binary;
-    QTest::newRow("blanks only") << QByteArray("  \n") << false << PacketForm::Binary;
-    QTest::newRow("empty") << QByteArray() << false << PacketForm::Binary;
+        << QByteArray("\xEF\xBB\xBF \r\n\t<DATAPACKET") << true << QStringLiteral("xml");
+    QTest::newRow("utf-16 bom") << QByteArray("\xFF\xFE<\0D\0", 6) << true << QStringLiteral("xml");
+    QTest::newRow("magic cut short") << QByteArray("SRVDICT") << false << QStringLiteral("binary");
+    QTest::newRow("text") << QByteArray("Deu\tRus\n") << false << QStringLiteral("binary");
+    QTest::newRow("blanks only") << QByteArray("  \n") << false << QStringLiteral("binary");
+    QTest::newRow("empty") << QByteArray() << false << QStringLiteral("binary");
 }
 
 void PacketTest::detectForm()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, known);
-    QFETCH(PacketForm, form);
+    QFETCH(QString, formName);
     if (known) {
-        QCOMPARE(sorvane::packet::detectForm(bytes), form);
+        QCOMPARE(FormRegistry::packetForm(bytes).name, formName);
         return;
     }
-    QVERIFY_THROWS_EXCEPTION(Error, sorvane::packet::detectForm(bytes));
+    QVERIFY_THROWS_EXCEPTION(Error, FormRegistry::packetForm(bytes));
     QCOMPARE(readError(bytes), QStringLiteral("The file is not a dictionary data packet"));
 }
 
@@ -347,7 +345,7 @@ void PacketTest::xmlEncodings()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, rus);
-    QCOMPARE(readPacket(bytes).text(0, 1), rus);
+    QCOMPARE(FormRegistry::readPacket(bytes).text(0, 1), rus);
 }
 
 void PacketTest::xmlUnknownEncodingIsRefused()
@@ -358,7 +356,7 @@ void PacketTest::xmlUnknownEncodingIsRefused()
 
 void PacketTest::xmlHandWrittenPacketIsRead()
 {
-    const TableData table = readPacket(fixture("handwritten.xml"));
+    const TableData table = FormRegistry::readPacket(fixture("handwritten.xml"));
     QCOMPARE(table.fieldCount(), 4);
     QCOMPARE(table.fields()[2], (FieldDef{QStringLiteral("Nr"), FieldType::Integer, 0, 4}));
     QCOMPARE(table.idCount(), RecordId(3));
@@ -373,7 +371,7 @@ void PacketTest::xmlHandWrittenPacketIsRead()
 
 void PacketTest::xmlKeepsWhitespaceInAttributes()
 {
-    const QByteArray xml = writePacket(dictionary({{"\tvorn", "zwei\nZeilen\r"}}), PacketForm::Xml);
+    const QByteArray xml = FormRegistry::xml().write(dictionary({{"\tvorn", "zwei\nZeilen\r"}}));
     QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" "
                            "standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\">"));
     QVERIFY2(xml.contains("Deu=\"&#9;vorn\" Rus=\"zwei&#10;Zeilen&#13;\""), xml.constData());
@@ -436,10 +434,10 @@ void PacketTest::xmlWriterEscapesOnlyWhatItMust()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, attribute);
-    const QByteArray xml = writePacket(dictionary({{text, QStringLiteral("x")}}), PacketForm::Xml);
+    const QByteArray xml = FormRegistry::xml().write(dictionary({{text, QStringLiteral("x")}}));
     QVERIFY2(xml.contains("\n  <ROW Deu=\"" + attribute + "\" Rus=\"x\"/>\n"),
              xml.left(400).constData());
-    QCOMPARE(readPacket(xml).text(0, 0), QStringView(text));
+    QCOMPARE(FormRegistry::readPacket(xml).text(0, 0), QStringView(text));
 }
 
 void PacketTest::xmlLayoutIsKept_data()
@@ -470,7 +468,7 @@ void PacketTest::xmlLayoutIsKept()
 {
     QFETCH(QByteArray, packet);
     QFETCH(QByteArray, written);
-    QCOMPARE(writePacket(readPacket(packet), PacketForm::Xml), written);
+    QCOMPARE(FormRegistry::xml().write(FormRegistry::readPacket(packet)), written);
 }
 
 void PacketTest::xmlDamagedMarkupIsRefused_data()
@@ -528,7 +526,7 @@ void PacketTest::xmlRowsFindTheirFieldsByName()
     for (int i = 999; i >= 0; --i)
         reversed += " f" + QByteArray::number(i) + "=\"" + QByteArray::number(i * 3) + "\"";
     const TableData table =
-        readPacket(handPacket(fields, "<ROW f7=\"7\"/>\n<ROW" + reversed + "/>\n"));
+        FormRegistry::readPacket(handPacket(fields, "<ROW f7=\"7\"/>\n<ROW" + reversed + "/>\n"));
     QCOMPARE(table.fieldCount(), 1000);
     QCOMPARE(table.value(0, 7), QVariant::fromValue(qint64(7)));
     QVERIFY(table.isNull(0, 0));
@@ -549,7 +547,7 @@ void PacketTest::xmlManyRowsOfUnevenLength()
         if (i % 3 != 0)
             table.setText(id, 1, QString(i / 1000, QChar(u'я')) + QString::number(i));
     }
-    const TableData back = readPacket(writePacket(table, PacketForm::Xml));
+    const TableData back = FormRegistry::readPacket(FormRegistry::xml().write(table));
     QCOMPARE(back.idCount(), table.idCount());
     for (RecordId id = 0; id < table.idCount(); ++id) {
         QCOMPARE(back.text(id, 0), table.text(id, 0));
@@ -603,7 +601,7 @@ void PacketTest::xmlLargePacket()
     QCOMPARE(readError(bytes), message);
     if (!message.isEmpty())
         return;
-    const TableData table = readPacket(bytes);
+    const TableData table = FormRegistry::readPacket(bytes);
     QCOMPARE(table.idCount(), RecordId(40001));
     for (RecordId id = 0; id < 40000; ++id)
         QCOMPARE(table.text(id, 0), QStringLiteral("Wort%1").arg(id));
@@ -647,26 +645,27 @@ void PacketTest::xmlRefusesWhatItCannotHold()
     table.setText(table.appendRecord(), field, u"gut");
     table.setText(table.appendRecord(), field, text);
     try {
-        writePacket(table, PacketForm::Xml);
+        FormRegistry::xml().write(table);
         QFAIL("written");
     } catch (const Error &e) {
         QCOMPARE(e.message(), message);
     }
     // The binary form holds every text as it is.
-    const TableData back = readPacket(writePacket(table, PacketForm::Binary));
+    const TableData back = FormRegistry::readPacket(FormRegistry::binary().write(table));
     QCOMPARE(back.text(1, field), QStringView(text));
 }
 
 void PacketTest::typesAndWidthsSurvive_data()
 {
-    QTest::addColumn<PacketForm>("form");
+    QTest::addColumn<QString>("formName");
     QTest::addColumn<QString>("typeName");
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("value");
-    for (PacketForm form : {PacketForm::Binary, PacketForm::Xml}) {
+    for (const char *form : {"binary", "xml"}) {
         const auto row = [form](const char *type, int width, const char *value) {
-            QTest::addRow("%s: %s, width %d", formName(form), type, width)
-                << form << QString::fromLatin1(type) << width << QString::fromLatin1(value);
+            QTest::addRow("%s: %s, width %d", form, type, width)
+                << QString::fromLatin1(form) << QString::fromLatin1(type) << width
+                << QString::fromLatin1(value);
         };
         row("i2", 0, "-32768");
         row("i2", 5, "32767");
@@ -686,7 +685,8 @@ void PacketTest::typesAndWidthsSurvive_data()
 
 void PacketTest::typesAndWidthsSurvive()
 {
-    QFETCH(PacketForm, form);
+    QFETCH(QString, formName);
+    const forms::FileForm &form = FormRegistry::byName(formName);
     QFETCH(QString, typeName);
     QFETCH(int, width);
     QFETCH(QString, value);
@@ -697,14 +697,14 @@ void PacketTest::typesAndWidthsSurvive()
                                           "<ROW Wert=\"%3\"/></ROWDATA></DATAPACKET>")
                                .arg(typeName, widthAttribute, value)
                                .toUtf8();
-    const TableData read = readPacket(xml);
-    const TableData back = readPacket(writePacket(read, form));
+    const TableData read = FormRegistry::readPacket(xml);
+    const TableData back = FormRegistry::readPacket(form.write(read));
     QCOMPARE(back.fields(), read.fields());
     QCOMPARE(ValueText::typeName(back.fields()[0].type, back.fields()[0].integerBytes), typeName);
     QCOMPARE(back.fields()[0].width, width);
     QCOMPARE(ValueText::fieldText(back, 0, 0), value);
-    if (form == PacketForm::Xml) {
-        const QByteArray written = writePacket(read, form);
+    if (&form == &FormRegistry::xml()) {
+        const QByteArray written = form.write(read);
         QVERIFY2(written.contains(QStringLiteral("fieldtype=\"%1\"").arg(typeName).toUtf8()),
                  written.constData());
     }
@@ -728,13 +728,13 @@ void PacketTest::binaryKeepsAnyUtf16Text()
     QFETCH(QString, text);
     TableData table = dictionary({{"Haus", "дом"}});
     table.setText(0, 1, text);
-    const TableData back = readPacket(writePacket(table, PacketForm::Binary));
+    const TableData back = FormRegistry::readPacket(FormRegistry::binary().write(table));
     QCOMPARE(back.text(0, 1), QStringView(text));
 }
 
 void PacketTest::version1IsStillRead()
 {
-    const TableData table = readPacket(fixture("version1.db"));
+    const TableData table = FormRegistry::readPacket(fixture("version1.db"));
     QCOMPARE(table.fields()[0], (FieldDef{QStringLiteral("Deu"), FieldType::String, 20}));
     QCOMPARE(table.text(0, 0), u"Haus");
     QCOMPARE(table.text(0, 1), u"дом");
@@ -747,10 +747,10 @@ void PacketTest::duplicateAmongManyFieldsIsFound()
     QVector<FieldDef> fields;
     for (int i = 0; i < 20000; ++i)
         fields.append({QStringLiteral("Feld%1").arg(i), FieldType::String, 1});
-    const QByteArray good = writePacket(TableData(fields), PacketForm::Binary);
-    QCOMPARE(readPacket(good).fieldCount(), 20000);
+    const QByteArray good = FormRegistry::binary().write(TableData(fields));
+    QCOMPARE(FormRegistry::readPacket(good).fieldCount(), 20000);
     fields.last().name = QStringLiteral("FELD0");
-    QCOMPARE(readError(writePacket(TableData(fields), PacketForm::Binary)),
+    QCOMPARE(readError(FormRegistry::binary().write(TableData(fields))),
              QStringLiteral("The data packet is damaged: field \"FELD0\" is defined twice"));
 }
 
@@ -760,7 +760,7 @@ namespace {
 QByteArray outcomeOf(const std::function<TableData()> &read)
 {
     try {
-        return writePacket(read(), PacketForm::Binary);
+        return FormRegistry::binary().write(read());
     } catch (const Error &e) {
         return "error: " + e.message().toUtf8();
     }
@@ -807,8 +807,7 @@ void PacketTest::readingAFileEqualsReadingItsBytes_data()
     koi8.replace("UTF-8", "KOI8-R");
     QTest::newRow("declared KOI8-R") << koi8 << false;
     QTest::newRow("cut off") << fixture("truncated.xml") << true;
-    QTest::newRow("binary") << writePacket(dictionary({{"Haus", "дом"}}), PacketForm::Binary)
-                            << false;
+    QTest::newRow("binary") << FormRegistry::binary().write(dictionary({{"Haus", "дом"}})) << false;
     QTest::newRow("binary, damaged") << fixture("bad_crc.db") << true;
 }
 
@@ -819,10 +818,10 @@ void PacketTest::readingAFileEqualsReadingItsBytes()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("words"));
     writeFile(path, bytes);
-    const QByteArray fromBytes = outcomeOf([&] { return readPacket(bytes); });
+    const QByteArray fromBytes = outcomeOf([&] { return FormRegistry::readPacket(bytes); });
     QVERIFY2(fromBytes.startsWith("error: ") == damaged, fromBytes.left(200).constData());
     const std::unique_ptr<FileBytes> file = DataFile::open(path);
-    QCOMPARE(outcomeOf([&] { return readPacket(*file); }), fromBytes);
+    QCOMPARE(outcomeOf([&] { return FormRegistry::readPacket(*file); }), fromBytes);
 }
 
 void PacketTest::fileChangedWhileReadIsRefused_data()
@@ -858,7 +857,7 @@ void PacketTest::fileChangedWhileReadIsRefused()
     other.close();
     const QString changed =
         QStringLiteral("Cannot open file \"%1\". The file changed while it was read").arg(path);
-    QCOMPARE(errorOf([&] { readPacket(*file); }), changed);
+    QCOMPARE(errorOf([&] { FormRegistry::readPacket(*file); }), changed);
     QCOMPARE(errorOf([&] { DataFile::read(path); }), QString());
 }
 

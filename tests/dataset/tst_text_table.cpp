@@ -1,11 +1,10 @@
-#include "dataset/forms/text/CsvText.h"
-#include "dataset/forms/text/TsvText.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/Error.h"
 
 #include <QTest>
 
 using namespace sorvane;
-using namespace sorvane::text;
+using namespace sorvane::forms;
 
 namespace {
 
@@ -28,7 +27,7 @@ QString render(const TableData &table)
 
 TableData readText(bool csv, const QByteArray &bytes)
 {
-    return csv ? CsvText::read(bytes) : TsvText::read(bytes);
+    return (csv ? FormRegistry::csv() : FormRegistry::tsv()).read(bytes);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 #include "common/FileSizeLimit.h"
 #include "dataset/DataFile.h"
 #include "dataset/RecoveryCopy.h"
-#include "dataset/forms/packet/DataPacket.h"
-#include "dataset/forms/packet/ValueText.h"
+#include "dataset/forms/FormRegistry.h"
+#include "dataset/forms/ValueText.h"
 #include "system/AtomicFile.h"
 #include "system/ProgramFiles.h"
 #include "system/RewriteMarker.h"
@@ -22,7 +22,7 @@
 
 using namespace sorvane;
 using namespace sorvane::test;
-using namespace sorvane::packet;
+using sorvane::forms::FormRegistry;
 
 namespace {
 
@@ -43,7 +43,7 @@ QByteArray readFile(const QString &path)
 
 QStringList deuOfFile(const QString &path)
 {
-    const TableData table = readPacket(readFile(path));
+    const TableData table = FormRegistry::readPacket(readFile(path));
     QStringList column;
     for (RecordId id = 0; id < table.idCount(); ++id)
         column << table.text(id, 0).toString();
@@ -53,10 +53,10 @@ QStringList deuOfFile(const QString &path)
 /// A dictionary file in a temporary directory, dated an hour back so that a rewrite shows.
 struct DictionaryFile {
     explicit DictionaryFile(const QString &name = QStringLiteral("words.db"),
-                            PacketForm form = PacketForm::Binary)
+                            const forms::FileForm &form = FormRegistry::binary())
         : path(dir.filePath(name))
     {
-        writeFile(path, writePacket(dictionary(kWords), form));
+        writeFile(path, form.write(dictionary(kWords)));
         QFile file(path);
         file.open(QIODevice::ReadWrite);
         file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
@@ -146,21 +146,22 @@ private slots:
 void WriteBackTest::formFollowsFileName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<PacketForm>("before");
-    QTest::addColumn<PacketForm>("after");
-    QTest::newRow("xml") << "words.xml" << PacketForm::Binary << PacketForm::Xml;
-    QTest::newRow("upper-case XML") << "WORDS.XML" << PacketForm::Binary << PacketForm::Xml;
-    QTest::newRow("db") << "words.db" << PacketForm::Xml << PacketForm::Binary;
-    QTest::newRow("dbf") << "words.dbf" << PacketForm::Xml << PacketForm::Binary;
-    QTest::newRow("no extension") << "words" << PacketForm::Xml << PacketForm::Binary;
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("xml") << "words.xml" << QStringLiteral("binary") << QStringLiteral("xml");
+    QTest::newRow("upper-case XML")
+        << "WORDS.XML" << QStringLiteral("binary") << QStringLiteral("xml");
+    QTest::newRow("db") << "words.db" << QStringLiteral("xml") << QStringLiteral("binary");
+    QTest::newRow("dbf") << "words.dbf" << QStringLiteral("xml") << QStringLiteral("binary");
+    QTest::newRow("no extension") << "words" << QStringLiteral("xml") << QStringLiteral("binary");
 }
 
 void WriteBackTest::formFollowsFileName()
 {
     QFETCH(QString, name);
-    QFETCH(PacketForm, before);
-    QFETCH(PacketForm, after);
-    DictionaryFile file(name, before);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    DictionaryFile file(name, FormRegistry::byName(before));
     ClientDataSet set("Table1");
     set.setFileName(file.path);
     set.open();
@@ -168,8 +169,8 @@ void WriteBackTest::formFollowsFileName()
     changeFirstRecord(set);
     set.close();
     const QByteArray written = readFile(file.path);
-    QCOMPARE(detectForm(written), after);
-    QCOMPARE(readPacket(written).text(0, 1), QStringView(u"здание"));
+    QCOMPARE(FormRegistry::packetForm(written).name, after);
+    QCOMPARE(FormRegistry::readPacket(written).text(0, 1), QStringView(u"здание"));
 }
 
 void WriteBackTest::untouchedFileIsNotRewritten_data()
@@ -265,7 +266,7 @@ void WriteBackTest::recoveryCopyHoldsWhatTheFileWould()
 {
     QFETCH(QString, name);
     QFETCH(QString, change);
-    DictionaryFile file(name, formForFileName(name));
+    DictionaryFile file(name, FormRegistry::writeBackForm(name));
     QTemporaryDir recovery;
     ProgramFiles::setDirectory(recovery.path());
     ClientDataSet set("Table1");
@@ -284,7 +285,7 @@ void WriteBackTest::recoveryCopyHoldsWhatTheFileWould()
         set.setValue(1, QString("дверь"));
         set.post();
     }
-    const QString copy = RecoveryCopy::save(set);
+    const QString copy = RecoveryCopy::save(set.fileName(), set.store());
     QVERIFY(!copy.isEmpty());
     set.close();
     QCOMPARE(readFile(copy), readFile(file.path));
@@ -367,7 +368,7 @@ void WriteBackTest::failureHalfWayLeavesTheOldFile()
     QFETCH(bool, unfitLast);
     QFETCH(bool, inPlace);
     QFETCH(QString, message);
-    DictionaryFile file(name, formForFileName(name));
+    DictionaryFile file(name, FormRegistry::writeBackForm(name));
     QTemporaryDir recovery;
     ProgramFiles::setDirectory(recovery.path());
     TableData table = generatedDictionary(100000);
@@ -387,7 +388,7 @@ void WriteBackTest::failureHalfWayLeavesTheOldFile()
                      DataFile::write(
                          file.path,
                          [&](const BlockOutput::Sink &sink) {
-                             writePacket(table, formForFileName(name), sink);
+                             FormRegistry::writeBackForm(name).write(table, sink);
                          },
                          &opened);
                  }),
@@ -406,7 +407,7 @@ void WriteBackTest::vanishedDirectory()
     const QString folder = dir.filePath("dict");
     QVERIFY(QDir().mkdir(folder));
     const QString path = folder + "/words.db";
-    writeFile(path, writePacket(dictionary(kWords), PacketForm::Binary));
+    writeFile(path, FormRegistry::binary().write(dictionary(kWords)));
     ClientDataSet set("Table1");
     set.setFileName(path);
     set.open();
@@ -418,7 +419,7 @@ void WriteBackTest::vanishedDirectory()
     QVERIFY(set.changedSinceOpen());
     QVERIFY(QDir().mkdir(folder));
     set.close();
-    QCOMPARE(readPacket(readFile(path)).text(0, 1), QStringView(u"здание"));
+    QCOMPARE(FormRegistry::readPacket(readFile(path)).text(0, 1), QStringView(u"здание"));
 }
 
 void WriteBackTest::directoryIsAFile()
@@ -462,7 +463,7 @@ void WriteBackTest::lockedFile()
     QCOMPARE(readFile(file.path), file.content);
     ::flock(other.handle(), LOCK_UN);
     set.close();
-    QCOMPARE(readPacket(readFile(file.path)).text(0, 1), QStringView(u"здание"));
+    QCOMPARE(FormRegistry::readPacket(readFile(file.path)).text(0, 1), QStringView(u"здание"));
 }
 
 void WriteBackTest::readOnlyTarget()
@@ -490,7 +491,7 @@ void WriteBackTest::readOnlyDirectoryRewritesInPlace()
     changeFirstRecord(set);
     const FolderPermissions readOnly(file.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     set.close();
-    QCOMPARE(readPacket(readFile(file.path)).text(0, 1), QStringView(u"здание"));
+    QCOMPARE(FormRegistry::readPacket(readFile(file.path)).text(0, 1), QStringView(u"здание"));
     // The copy that guarded the rewrite is gone once the file is whole.
     QCOMPARE(QDir(recovery.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
@@ -540,13 +541,13 @@ void WriteBackTest::halfRewrittenFileIsCompletedFromItsCopy()
 {
     QFETCH(QString, name);
     QFETCH(double, where);
-    const PacketForm form = formForFileName(name);
+    const forms::FileForm &form = FormRegistry::writeBackForm(name);
     const int records = 100000;
     TableData table = generatedDictionary(records);
-    const QByteArray old = writePacket(table, form);
+    const QByteArray old = form.write(table);
     const RecordId changed = RecordId(std::min(records - 1, int(records * where)));
     table.setText(changed, 1, QStringLiteral("ein längeres neues Wort"));
-    const QByteArray now = writePacket(table, form);
+    const QByteArray now = form.write(table);
     QTemporaryDir dir;
     QTemporaryDir recovery;
     ProgramFiles::setDirectory(recovery.path());
@@ -684,14 +685,14 @@ void WriteBackTest::changeByAnotherProgramIsKept_data()
 void WriteBackTest::changeByAnotherProgramIsKept()
 {
     QFETCH(QString, name);
-    DictionaryFile file(name, formForFileName(name));
+    DictionaryFile file(name, FormRegistry::writeBackForm(name));
     ClientDataSet set("Table1");
     QStringList kept;
     connect(&set, &ClientDataSet::conflictKept, this, [&kept](const QString &c) { kept << c; });
     set.setFileName(file.path);
     set.open();
     // Another program replaces the file meanwhile.
-    const QByteArray theirs = writePacket(dictionary({"Tür=дверь"}), formForFileName(name));
+    const QByteArray theirs = FormRegistry::writeBackForm(name).write(dictionary({"Tür=дверь"}));
     QVERIFY(AtomicFile::write(file.path, theirs));
     changeFirstRecord(set);
     set.close();
@@ -720,8 +721,7 @@ void WriteBackTest::conflictIsKeptOnceAcrossRetries()
     connect(&set, &ClientDataSet::conflictKept, this, [&kept](const QString &c) { kept << c; });
     set.setFileName(file.path);
     set.open();
-    QVERIFY(
-        AtomicFile::write(file.path, writePacket(dictionary({"Tür=дверь"}), PacketForm::Binary)));
+    QVERIFY(AtomicFile::write(file.path, FormRegistry::binary().write(dictionary({"Tür=дверь"}))));
     changeFirstRecord(set);
     QFile other(file.path);
     QVERIFY(other.open(QIODevice::ReadWrite));
@@ -753,7 +753,7 @@ void WriteBackTest::unstorableTextIsRefused()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    DictionaryFile file(QStringLiteral("words.xml"), PacketForm::Xml);
+    DictionaryFile file(QStringLiteral("words.xml"), FormRegistry::xml());
     ClientDataSet set("Table1");
     set.setFileName(file.path);
     set.open();
@@ -765,7 +765,7 @@ void WriteBackTest::unstorableTextIsRefused()
     }
     set.post();
     set.close();
-    QCOMPARE(readPacket(readFile(file.path)).text(0, 1), QStringView(text));
+    QCOMPARE(FormRegistry::readPacket(readFile(file.path)).text(0, 1), QStringView(text));
 }
 
 void WriteBackTest::integerKeepsItsSize_data()
@@ -795,15 +795,16 @@ void WriteBackTest::integerKeepsItsSize()
                                               "</ROWDATA></DATAPACKET>")
                                    .arg(type)
                                    .toUtf8();
-        writeFile(path, writePacket(readPacket(xml), formForFileName(name)));
+        writeFile(path, FormRegistry::writeBackForm(name).write(FormRegistry::readPacket(xml)));
         ClientDataSet set("Table1");
         set.setFileName(path);
         set.open();
         QCOMPARE(errorOf([&] { set.setValue(0, QString::number(value)); }).isEmpty(), accepted);
         set.post();
         set.close();
-        const TableData back = readPacket(readFile(path));
-        QCOMPARE(ValueText::typeName(back.fields()[0].type, back.fields()[0].integerBytes), type);
+        const TableData back = FormRegistry::readPacket(readFile(path));
+        QCOMPARE(forms::ValueText::typeName(back.fields()[0].type, back.fields()[0].integerBytes),
+                 type);
         QCOMPARE(back.value(0, 0).toLongLong(), accepted ? value : 1);
     }
 }
@@ -824,7 +825,7 @@ void WriteBackTest::permissionsAndLinksAreKept()
     // Owner, group and others; the "user" bits only repeat the owner's for the test's user.
     QCOMPARE(QFile::permissions(file.path) & 0x7077,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    QCOMPARE(readPacket(readFile(file.path)).text(0, 1), QStringView(u"здание"));
+    QCOMPARE(FormRegistry::readPacket(readFile(file.path)).text(0, 1), QStringView(u"здание"));
 }
 
 void WriteBackTest::ownerIsKept()

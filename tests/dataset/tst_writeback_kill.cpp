@@ -1,7 +1,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Journal.h"
 #include "dataset/TableData.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/AtomicFile.h"
 #include "system/BlockOutput.h"
 #include "system/Error.h"
@@ -19,7 +19,7 @@
 #include <csignal>
 
 using namespace sorvane;
-using namespace sorvane::packet;
+using sorvane::forms::FormRegistry;
 
 namespace {
 
@@ -39,7 +39,7 @@ void putFile(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-QByteArray oldDictionary(PacketForm form)
+QByteArray oldDictionary(const forms::FileForm &form)
 {
     TableData table({{QStringLiteral("Deu"), FieldType::String, 20},
                      {QStringLiteral("Rus"), FieldType::String, 20}});
@@ -48,7 +48,7 @@ QByteArray oldDictionary(PacketForm form)
         table.setText(id, 0, QStringLiteral("Wort%1").arg(i));
         table.setText(id, 1, QStringLiteral("слово%1").arg(i));
     }
-    return writePacket(table, form);
+    return form.write(table);
 }
 
 enum class Found { Old, New, Damaged };
@@ -81,7 +81,7 @@ Found contentOf(const TableData &table)
 Found contentOf(const QByteArray &bytes)
 {
     try {
-        return contentOf(readPacket(bytes));
+        return contentOf(FormRegistry::readPacket(bytes));
     } catch (const Error &) {
     }
     return Found::Damaged;
@@ -192,7 +192,7 @@ void WriteBackKillTest::interruptionLeavesOldNewOrCopy()
     const QString &folder = folders.folder;
     const QString &recovery = folders.recovery;
     const QString &path = folders.path;
-    const QByteArray old = oldDictionary(formForFileName(name));
+    const QByteArray old = oldDictionary(FormRegistry::writeBackForm(name));
     putFile(path, old);
     // A directory without write permission takes no new file, whoever runs the test.
     const auto closedFolder = QFile::ReadOwner | QFile::ExeOwner;
@@ -247,8 +247,8 @@ void WriteBackKillTest::interruptionLeavesOldNewOrCopy()
         set.setFileName(path);
         try {
             set.open();
-            const Found opened =
-                contentOf(readPacket(BlockOutput::collect(set.content(formForFileName(name)))));
+            const Found opened = contentOf(FormRegistry::readPacket(
+                BlockOutput::collect(set.content(FormRegistry::writeBackForm(name)))));
             // The change was posted before the write-back began: an old file gets it back
             // from the journal.
             QVERIFY2(opened == Found::New,
@@ -311,7 +311,7 @@ void WriteBackKillTest::twoWriteBacksAtOnceKeepAConflictCopy()
     const QString &folder = folders.folder;
     const QString &recovery = folders.recovery;
     const QString &path = folders.path;
-    const QByteArray old = oldDictionary(formForFileName(name));
+    const QByteArray old = oldDictionary(FormRegistry::writeBackForm(name));
     for (int round = 0; round < 5; ++round) {
         putFile(path, old);
         for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {

@@ -8,7 +8,7 @@
 #include <QTest>
 
 using namespace sorvane;
-using packet::XmlPacketReader;
+using forms::packet::XmlPacketReader;
 
 namespace {
 

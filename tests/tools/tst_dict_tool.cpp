@@ -1,4 +1,4 @@
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 using namespace sorvane;
+using sorvane::forms::FormRegistry;
 
 namespace {
 
@@ -164,7 +165,7 @@ void DictToolTest::convertBetweenForms()
     writeAll(path("in.tsv"), kTsv);
     QCOMPARE(runTool({"import", path("in.tsv"), path("a.db")}).exitCode, 0);
     QCOMPARE(runTool({"convert", path("a.db"), path("b.XML")}).exitCode, 0);
-    QCOMPARE(packet::detectForm(readAll(path("b.XML"))), packet::PacketForm::Xml);
+    QCOMPARE(FormRegistry::packetForm(readAll(path("b.XML"))).name, u"xml");
     QCOMPARE(runTool({"convert", path("b.XML"), path("c.dbf")}).exitCode, 0);
     QCOMPARE(readAll(path("c.dbf")), readAll(path("a.db")));
 }
@@ -194,7 +195,7 @@ void DictToolTest::existingOutputNeedsForce()
     QCOMPARE(readAll(path("out.db")), QByteArray("old content"));
 
     QCOMPARE(runTool({"import", "--force", path("in.tsv"), path("out.db")}).exitCode, 0);
-    QCOMPARE(packet::readPacket(readAll(path("out.db"))).liveCount(), RecordId(5));
+    QCOMPARE(FormRegistry::readPacket(readAll(path("out.db"))).liveCount(), RecordId(5));
 }
 
 void DictToolTest::failures_data()
@@ -336,7 +337,7 @@ void DictToolTest::sampleIsWrittenByTheTool()
     const QString sample = QStringLiteral(SORVANE_SAMPLE_DATA "/sample");
     QCOMPARE(runTool({"import", sample + ".tsv", path("sample.xml")}).exitCode, 0);
     QCOMPARE(readAll(path("sample.xml")), readAll(sample + ".xml"));
-    QVERIFY(packet::readPacket(readAll(sample + ".xml")).liveCount() >= 300);
+    QVERIFY(FormRegistry::readPacket(readAll(sample + ".xml")).liveCount() >= 300);
 }
 
 namespace {
@@ -764,7 +765,7 @@ void DictToolTest::importWarnsWhenTheProgramCannotOpen()
     const Run run = runTool({"import", path("in.tsv"), path("out.xml")});
     QCOMPARE(run.err, warning);
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(packet::readPacket(readAll(path("out.xml"))).liveCount(),
+    QCOMPARE(FormRegistry::readPacket(readAll(path("out.xml"))).liveCount(),
              RecordId(tsv.count('\n') - 1));
 }
 

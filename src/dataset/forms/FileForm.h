@@ -14,7 +14,7 @@ namespace sorvane {
 class ByteSource;
 }
 
-namespace sorvane::text {
+namespace sorvane::forms::text {
 struct TextDialect;
 }
 
@@ -50,6 +50,10 @@ struct ViewerOptions {
     std::function<QStringList(const QString &headword)> inflectedForms;
 };
 
+/// Where a writer puts its files, the main file first: it names each file by its suffix and
+/// note (as in FormFile) and writes the file's bytes to the sink it gets for it.
+using FileSinks = std::function<BlockOutput::Sink(const QString &suffix, const QString &note)>;
+
 /// A form in which a table lives in files: its name, the file suffixes that name it (the
 /// first is the main one; lower case, without the dot), how its content is recognised, and
 /// its reader and writer. Readers throw sorvane::Error for anything they cannot read whole.
@@ -69,23 +73,36 @@ struct FileForm {
     Kind kind;
     /// Whether the first bytes of the main file are this form's.
     bool (*detect)(QByteArrayView bytes);
-    /// The table from the main file's bytes and the files beside it.
-    TableData (*read)(const QByteArray &bytes, const SiblingReader &siblings);
-    /// The main file first, then the files beside it.
-    FormFiles (*write)(const TableData &table, const ViewerOptions &options);
+    /// The table from the main file and the files beside it. A form that can takes the main
+    /// file piece by piece, so that its bytes and the table are not held at once.
+    std::function<TableData(const ByteSource &main, const SiblingReader &siblings)> reader;
+    /// Writes the table's files. A form that can writes block by block, so that a large
+    /// file's bytes are never all held at once.
+    std::function<void(const TableData &table, const ViewerOptions &options,
+                       const FileSinks &files)>
+        writer;
     /// A text table's dialect, through which it is also written record by record; nullptr
     /// for the other kinds.
     const text::TextDialect *dialect = nullptr;
-    /// The table from the main file read piece by piece, so that its bytes and the table
-    /// are not held at once; nullptr for a form whose reader takes all bytes.
-    TableData (*readPieces)(const ByteSource &source) = nullptr;
-    /// The main file written block by block through a sink, so that its bytes are never all
-    /// held at once; nullptr for a form whose writer gives its files whole.
-    void (*writePieces)(const TableData &table, const BlockOutput::Sink &sink) = nullptr;
+    /// The suffixes of every file that makes up a dictionary in this form, the files that
+    /// viewers derive from it included; empty for a form kept in one file.
+    QStringList fileSuffixes = {};
 
     /// The path without this form's main suffix, where it has it: the base the files beside
     /// it are named from.
     QString basePath(const QString &path) const;
+    /// The files of a dictionary in this form at a base path (see fileSuffixes).
+    QStringList filesAt(const QString &base) const;
+
+    TableData read(const ByteSource &main, const SiblingReader &siblings = {}) const;
+    /// As read(main, siblings), from the main file's bytes.
+    TableData read(const QByteArray &main, const SiblingReader &siblings = {}) const;
+    /// The main file and the files beside it, each whole.
+    FormFiles writeFiles(const TableData &table, const ViewerOptions &options) const;
+    /// The one file of a form kept in one file, in blocks to a sink.
+    void write(const TableData &table, const BlockOutput::Sink &sink) const;
+    /// The one file of a form kept in one file, whole.
+    QByteArray write(const TableData &table) const;
 };
 
 } // namespace sorvane::forms

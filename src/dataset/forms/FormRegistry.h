@@ -8,7 +8,14 @@ namespace sorvane::forms {
 /// them: binary and XML data packets, TSV and CSV text, dictd and StarDict dictionaries.
 class FormRegistry {
 public:
-    static const std::vector<FileForm> &forms();
+    static const std::vector<const FileForm *> &forms();
+
+    static const FileForm &binary();
+    static const FileForm &xml();
+    static const FileForm &tsv();
+    static const FileForm &csv();
+    static const FileForm &dictd();
+    static const FileForm &starDict();
 
     /// The form of that name ("binary", "xml", "tsv", "csv", "dictd", "stardict").
     static const FileForm &byName(QStringView name);
@@ -29,6 +36,11 @@ public:
     static const FileForm &packetForm(QByteArrayView bytes);
     /// As packetForm(bytes), from the first bytes of the source.
     static const FileForm &packetForm(const ByteSource &source);
+    /// A data packet of either form, told by its content; throws as packetForm() does, or
+    /// the form's error for a damaged packet. Nothing is half-read.
+    static TableData readPacket(const ByteSource &source);
+    /// As readPacket(source), from bytes in memory.
+    static TableData readPacket(const QByteArray &bytes);
     /// "*.suffix" for the data packet forms: each form's main suffix first, then the others.
     static QStringList packetNameFilters();
 };

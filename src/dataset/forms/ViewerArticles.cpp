@@ -1,6 +1,6 @@
 #include "dataset/forms/ViewerArticles.h"
 
-#include "dataset/forms/packet/ValueText.h"
+#include "dataset/forms/ValueText.h"
 #include "system/Error.h"
 
 #include <QHash>
@@ -54,8 +54,8 @@ std::vector<Article> ViewerArticles::build(const TableData &table, bool reverse)
     for (RecordId id = 0; id < table.idCount(); ++id) {
         if (table.isDeleted(id))
             continue;
-        const QString head = packet::ValueText::fieldText(table, id, headField);
-        const QString line = packet::ValueText::fieldText(table, id, lineField).simplified();
+        const QString head = ValueText::fieldText(table, id, headField);
+        const QString line = ValueText::fieldText(table, id, lineField).simplified();
         const QStringList headwords = reverse ? wordsOf(head) : QStringList{head.simplified()};
         for (const QString &headword : headwords) {
             if (headword.isEmpty())

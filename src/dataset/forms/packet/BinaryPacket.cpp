@@ -1,7 +1,8 @@
 #include "dataset/forms/packet/BinaryPacket.h"
 
+#include "dataset/forms/Utf8Text.h"
 #include "dataset/forms/packet/DamagedPacketError.h"
-#include "dataset/forms/packet/Utf8Text.h"
+#include "system/ByteSource.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +14,7 @@
 #include <vector>
 #include <zlib.h>
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 namespace {
 
@@ -358,6 +359,11 @@ bool BinaryPacket::hasMagic(QByteArrayView bytes)
            std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
 }
 
+TableData BinaryPacket::read(const ByteSource &source)
+{
+    return read(source.readAll());
+}
+
 TableData BinaryPacket::read(QByteArrayView bytes)
 {
     if (!hasMagic(bytes))
@@ -421,4 +427,4 @@ void BinaryPacket::write(const TableData &table, const BlockOutput::Sink &sink)
     sink(QByteArrayView(trailer, kCrcSize));
 }
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

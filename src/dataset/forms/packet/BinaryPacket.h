@@ -6,7 +6,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-namespace sorvane::packet {
+namespace sorvane {
+class ByteSource;
+}
+
+namespace sorvane::forms::packet {
 
 /// The binary data packet, little-endian throughout:
 ///
@@ -34,9 +38,11 @@ public:
     static bool hasMagic(QByteArrayView bytes);
     /// Throws DamagedPacketError for anything but a whole, intact packet.
     static TableData read(QByteArrayView bytes);
+    /// As read(bytes), from all of the source's bytes: the checksum covers every one.
+    static TableData read(const ByteSource &source);
     static QByteArray write(const TableData &table);
     /// Writes the packet in blocks to sink, the checksum computed on the way.
     static void write(const TableData &table, const BlockOutput::Sink &sink);
 };
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

@@ -1,6 +1,6 @@
 #include "dataset/forms/packet/DamagedPacketError.h"
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 DamagedPacketError::DamagedPacketError(const QString &detail)
     : Error(QStringLiteral("The data packet is damaged: %1").arg(detail))
@@ -12,4 +12,4 @@ QString DamagedPacketError::unknownPacketText()
     return QStringLiteral("The file is not a dictionary data packet");
 }
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

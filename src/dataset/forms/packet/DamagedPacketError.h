@@ -2,7 +2,7 @@
 
 #include "system/Error.h"
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 /// A data packet that was recognised but cannot be read whole: "The data packet is
 /// damaged: " followed by what is wrong. A damaged packet is refused, never half-read.
@@ -14,4 +14,4 @@ public:
     static QString unknownPacketText();
 };
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

@@ -1,12 +1,12 @@
 #include "dataset/forms/packet/PacketRows.h"
 
-#include "dataset/forms/packet/Utf8Text.h"
-#include "dataset/forms/packet/ValueText.h"
+#include "dataset/forms/Utf8Text.h"
+#include "dataset/forms/ValueText.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 namespace {
 
@@ -92,4 +92,4 @@ void PacketRows::append(PacketRows &&later)
     later = PacketRows();
 }
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

@@ -8,7 +8,7 @@
 #include <QVector>
 #include <vector>
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 /// The rows of an XML data packet as a reader fills them in: which field an attribute names,
 /// each value stored from its UTF-8 text into its field, and how many characters each text
@@ -50,4 +50,4 @@ private:
     std::vector<std::size_t> m_units; // per field, the characters stored
 };
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <pugixml.hpp>
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::optional<PacketRows> PlainRows::read(QByteArray &slice, const PacketRows &s
     return rows;
 }
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

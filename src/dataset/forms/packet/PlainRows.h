@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <optional>
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 /// A quick reader, with pugixml, for a slice of an XML packet's rows written the plain way the
 /// packet's writer writes most of them: blanks and "<ROW …/>" elements whose attributes name
@@ -23,4 +23,4 @@ public:
     static std::optional<PacketRows> read(QByteArray &slice, const PacketRows &sameFields);
 };
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

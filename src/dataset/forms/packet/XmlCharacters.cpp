@@ -1,6 +1,6 @@
 #include "dataset/forms/packet/XmlCharacters.h"
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 qsizetype XmlCharacters::firstUnfit(QStringView text)
 {
@@ -26,4 +26,4 @@ QString XmlCharacters::codeAt(QStringView text, qsizetype at)
     return QStringLiteral("U+%1").arg(text[at].unicode(), 4, 16, QLatin1Char('0')).toUpper();
 }
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 /// The characters an XML 1.0 document can carry in an attribute value: everything but the
 /// control characters other than tab, line feed and carriage return (those three are
@@ -17,4 +17,4 @@ public:
     static QString codeAt(QStringView text, qsizetype at);
 };
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

@@ -1,8 +1,8 @@
 #include "dataset/forms/packet/XmlPacket.h"
 
+#include "dataset/forms/Utf8Text.h"
+#include "dataset/forms/ValueText.h"
 #include "dataset/forms/packet/DamagedPacketError.h"
-#include "dataset/forms/packet/Utf8Text.h"
-#include "dataset/forms/packet/ValueText.h"
 #include "dataset/forms/packet/XmlCharacters.h"
 #include "dataset/forms/packet/XmlPacketReader.h"
 #include "system/MemoryBytes.h"
@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 namespace {
 
@@ -240,4 +240,4 @@ void XmlPacket::write(const TableData &table, const BlockOutput::Sink &sink)
     PacketWriter(table, sink).write();
 }
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

@@ -10,7 +10,7 @@ namespace sorvane {
 class ByteSource;
 }
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 /// The XML data packet:
 ///
@@ -45,4 +45,4 @@ public:
     static void write(const TableData &table, const BlockOutput::Sink &sink);
 };
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

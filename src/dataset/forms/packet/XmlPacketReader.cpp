@@ -1,11 +1,11 @@
 #include "dataset/forms/packet/XmlPacketReader.h"
 
 #include "dataset/ParallelWork.h"
+#include "dataset/forms/Utf8Text.h"
+#include "dataset/forms/ValueText.h"
 #include "dataset/forms/packet/DamagedPacketError.h"
 #include "dataset/forms/packet/PacketRows.h"
 #include "dataset/forms/packet/PlainRows.h"
-#include "dataset/forms/packet/Utf8Text.h"
-#include "dataset/forms/packet/ValueText.h"
 #include "system/MemoryBytes.h"
 #include "system/Windows1251.h"
 
@@ -20,7 +20,7 @@
 #include <mutex>
 #include <optional>
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 namespace {
 
@@ -879,4 +879,4 @@ TableData XmlPacketReader::read(const ByteSource &source, const Pieces &pieces)
     }
 }
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

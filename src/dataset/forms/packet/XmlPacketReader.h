@@ -6,7 +6,7 @@ namespace sorvane {
 class ByteSource;
 }
 
-namespace sorvane::packet {
+namespace sorvane::forms::packet {
 
 /// Reads the XML data packet (see XmlPacket) as it parses: the document is read from its
 /// source piece by piece, no tree of the whole document is built, and each value goes from
@@ -38,4 +38,4 @@ public:
     static TableData read(const ByteSource &source, const Pieces &pieces);
 };
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms::packet

@@ -1,12 +1,8 @@
 #include "dataset/forms/text/CsvText.h"
 
-#include "dataset/forms/text/TextTableWriter.h"
+#include "dataset/forms/Utf8Text.h"
 
-#include "dataset/forms/packet/Utf8Text.h"
-#include "dataset/forms/packet/ValueText.h"
-#include "dataset/forms/text/TextTableReader.h"
-
-namespace sorvane::text {
+namespace sorvane::forms::text {
 
 namespace {
 
@@ -111,17 +107,17 @@ bool needsQuotes(QStringView text)
 void appendValue(QByteArray &out, QStringView text)
 {
     if (!needsQuotes(text)) {
-        packet::Utf8Text::append(out, text);
+        Utf8Text::append(out, text);
         return;
     }
     out.append('"');
     qsizetype from = 0;
     for (qsizetype quote = text.indexOf(u'"'); quote >= 0; quote = text.indexOf(u'"', from)) {
-        packet::Utf8Text::append(out, text.sliced(from, quote + 1 - from));
+        Utf8Text::append(out, text.sliced(from, quote + 1 - from));
         out.append('"');
         from = quote + 1;
     }
-    packet::Utf8Text::append(out, text.sliced(from));
+    Utf8Text::append(out, text.sliced(from));
     out.append('"');
 }
 
@@ -129,19 +125,9 @@ const TextDialect kDialect{"CSV", readRecord, ',', "\r\n", appendValue, ""};
 
 } // namespace
 
-TableData CsvText::read(const QByteArray &bytes)
-{
-    return TextTableReader::read(bytes, kDialect);
-}
-
 const TextDialect &CsvText::dialect()
 {
     return kDialect;
 }
 
-QByteArray CsvText::write(const TableData &table)
-{
-    return TextTableWriter::write(table, kDialect);
-}
-
-} // namespace sorvane::text
+} // namespace sorvane::forms::text

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace sorvane::text {
+namespace sorvane::forms::text {
 
 /// Where a dialect's record reader puts the values of one record.
 class ValueSink {
@@ -41,4 +41,4 @@ struct TextDialect {
     const char *nullText;
 };
 
-} // namespace sorvane::text
+} // namespace sorvane::forms::text

@@ -1,13 +1,13 @@
 #include "dataset/forms/text/TextTableBuilder.h"
 
-#include "dataset/forms/packet/Utf8Text.h"
+#include "dataset/forms/Utf8Text.h"
 #include "system/Error.h"
 
 #include <QSet>
 #include <algorithm>
 #include <climits>
 
-namespace sorvane::text {
+namespace sorvane::forms::text {
 
 TextTableBuilder::TextTableBuilder(const QStringList &names, const QString &errorPrefix)
     : m_names(names), m_errorPrefix(errorPrefix), m_widths(std::size_t(names.size()), 1)
@@ -80,7 +80,6 @@ TableData TextTableBuilder::build() const
 
 QString TextTableBuilder::decodeUtf8(const QByteArray &bytes, const QString &errorPrefix)
 {
-    using packet::Utf8Text;
     const QByteArrayView body =
         bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
     const qsizetype bad = Utf8Text::firstInvalid(body);
@@ -93,4 +92,4 @@ QString TextTableBuilder::decodeUtf8(const QByteArray &bytes, const QString &err
     return text;
 }
 
-} // namespace sorvane::text
+} // namespace sorvane::forms::text

@@ -6,7 +6,7 @@
 #include <QStringView>
 #include <vector>
 
-namespace sorvane::text {
+namespace sorvane::forms::text {
 
 /// Collects the header and the values of a text table (TSV, CSV) and builds a TableData
 /// of text fields, each as wide as its longest value (at least 1). The values wait in one
@@ -42,4 +42,4 @@ private:
     qsizetype m_rowStart = 0;
 };
 
-} // namespace sorvane::text
+} // namespace sorvane::forms::text

@@ -3,7 +3,7 @@
 #include "dataset/forms/text/TextTableBuilder.h"
 #include "system/Error.h"
 
-namespace sorvane::text {
+namespace sorvane::forms::text {
 
 namespace {
 
@@ -54,4 +54,4 @@ TableData TextTableReader::read(const QByteArray &bytes, const TextDialect &dial
     return builder.build();
 }
 
-} // namespace sorvane::text
+} // namespace sorvane::forms::text

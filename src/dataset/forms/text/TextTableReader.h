@@ -3,7 +3,7 @@
 #include "dataset/TableData.h"
 #include "dataset/forms/text/TextDialect.h"
 
-namespace sorvane::text {
+namespace sorvane::forms::text {
 
 /// Reads a table from text in a dialect: UTF-8 after an optional byte-order mark, a header
 /// record of field names, then one record per table row; all fields are text, each as wide
@@ -14,4 +14,4 @@ public:
     static TableData read(const QByteArray &bytes, const TextDialect &dialect);
 };
 
-} // namespace sorvane::text
+} // namespace sorvane::forms::text

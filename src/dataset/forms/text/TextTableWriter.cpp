@@ -1,8 +1,8 @@
 #include "dataset/forms/text/TextTableWriter.h"
 
-#include "dataset/forms/packet/ValueText.h"
+#include "dataset/forms/ValueText.h"
 
-namespace sorvane::text {
+namespace sorvane::forms::text {
 
 QByteArray TextTableWriter::write(const TableData &table, const TextDialect &dialect)
 {
@@ -36,7 +36,7 @@ void TextTableWriter::appendRecord(QByteArray &out, const TableData &table, Reco
     for (int f = 0; f < table.fieldCount(); ++f) {
         if (f > 0)
             out.append(dialect.separator);
-        const QString text = packet::ValueText::fieldText(table, id, f);
+        const QString text = ValueText::fieldText(table, id, f);
         if (text.isNull())
             out.append(dialect.nullText);
         else
@@ -45,4 +45,4 @@ void TextTableWriter::appendRecord(QByteArray &out, const TableData &table, Reco
     out.append(dialect.lineEnd);
 }
 
-} // namespace sorvane::text
+} // namespace sorvane::forms::text

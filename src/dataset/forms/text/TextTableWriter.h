@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-namespace sorvane::text {
+namespace sorvane::forms::text {
 
 /// Writes a table as lines of separated values: a header of field names, then one line per
 /// live record in id order. TSV and CSV differ only in their dialect.
@@ -17,4 +17,4 @@ public:
                              const TextDialect &dialect);
 };
 
-} // namespace sorvane::text
+} // namespace sorvane::forms::text

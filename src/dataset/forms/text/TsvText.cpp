@@ -1,12 +1,10 @@
 #include "dataset/forms/text/TsvText.h"
 
-#include "dataset/forms/text/TextTableWriter.h"
+#include "dataset/forms/Utf8Text.h"
 
-#include "dataset/forms/packet/Utf8Text.h"
-#include "dataset/forms/packet/ValueText.h"
-#include "dataset/forms/text/TextTableReader.h"
+#include <QList>
 
-namespace sorvane::text {
+namespace sorvane::forms::text {
 
 namespace {
 
@@ -72,30 +70,20 @@ void appendEscaped(QByteArray &out, QStringView text)
                                           : nullptr;
         if (!escape)
             continue;
-        packet::Utf8Text::append(out, text.sliced(plainFrom, i - plainFrom));
+        Utf8Text::append(out, text.sliced(plainFrom, i - plainFrom));
         out.append(escape);
         plainFrom = i + 1;
     }
-    packet::Utf8Text::append(out, text.sliced(plainFrom));
+    Utf8Text::append(out, text.sliced(plainFrom));
 }
 
 const TextDialect kDialect{"TSV", readRecord, '\t', "\n", appendEscaped, "\\N"};
 
 } // namespace
 
-TableData TsvText::read(const QByteArray &bytes)
-{
-    return TextTableReader::read(bytes, kDialect);
-}
-
 const TextDialect &TsvText::dialect()
 {
     return kDialect;
 }
 
-QByteArray TsvText::write(const TableData &table)
-{
-    return TextTableWriter::write(table, kDialect);
-}
-
-} // namespace sorvane::text
+} // namespace sorvane::forms::text

@@ -7,7 +7,7 @@
 #include <QStringView>
 #include <QVariant>
 
-namespace sorvane::packet {
+namespace sorvane::forms {
 
 /// The text form of a value in the XML packet and in exported text files: integers in
 /// decimal, floats in the shortest form that reads back the same, booleans TRUE / FALSE,
@@ -30,4 +30,4 @@ public:
     static bool parseTypeName(QStringView name, FieldDef &field);
 };
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms

@@ -1,4 +1,4 @@
-#include "dataset/forms/packet/ValueText.h"
+#include "dataset/forms/ValueText.h"
 
 #include "system/Error.h"
 
@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QTime>
 
-namespace sorvane::packet {
+namespace sorvane::forms {
 
 namespace {
 
@@ -188,4 +188,4 @@ bool ValueText::parseTypeName(QStringView name, FieldDef &field)
     return false;
 }
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms

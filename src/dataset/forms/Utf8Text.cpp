@@ -1,9 +1,9 @@
-#include "dataset/forms/packet/Utf8Text.h"
+#include "dataset/forms/Utf8Text.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace sorvane::packet {
+namespace sorvane::forms {
 
 std::size_t Utf8Text::utf16Length(QByteArrayView bytes)
 {
@@ -188,4 +188,4 @@ char *Utf8Text::encode(QStringView text, char *out, Surrogates surrogates)
     return out;
 }
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms

@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <cstddef>
 
-namespace sorvane::packet {
+namespace sorvane::forms {
 
 /// Strict UTF-8 for the packet readers and writers: decoding refuses overlong forms,
 /// surrogates and code points beyond U+10FFFF instead of replacing them, so a damaged text
@@ -70,4 +70,4 @@ public:
     }
 };
 
-} // namespace sorvane::packet
+} // namespace sorvane::forms
