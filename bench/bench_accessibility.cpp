@@ -8,7 +8,7 @@
 #include "common/BenchTable.h"
 #include "common/DictionaryGenerator.h"
 #include "dataset/ClientDataSet.h"
-#include "dataset/forms/packet/DataPacket.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/AtomicFile.h"
 #include "system/ProgramFiles.h"
 #include "widgets/Application.h"
@@ -415,8 +415,8 @@ void benchSize(const VirtualDesktop &desktop, int records, BenchTable &table,
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("dict.xml"));
-    AtomicFile::write(path, packet::writePacket(DictionaryGenerator{std::uint32_t(records)}.table(),
-                                                packet::PacketForm::Xml));
+    AtomicFile::write(path, forms::FormRegistry::xml().write(
+                                DictionaryGenerator{std::uint32_t(records)}.table()));
     AtomicFile::write(folder.filePath(QStringLiteral("CFG.ini")),
                       "[TABLE]\r\nWT=" + path.toUtf8() + "\r\n");
     Times without;

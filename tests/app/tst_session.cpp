@@ -13,6 +13,7 @@
 #include "common/DictionaryFiles.h"
 #include "common/DictionaryModel.h"
 #include "common/ModalAnswer.h"
+#include "dataset/forms/FormRegistry.h"
 #include "system/BlockOutput.h"
 #include "system/Error.h"
 #include "widgets/DBGrid.h"
@@ -126,7 +127,7 @@ public:
         const QString name = seed % 2 ? QStringLiteral("words.xml") : QStringLiteral("words.db");
         m_path = fixture.path(name);
         writeDictionaryFile(m_path, dictionary(kStartWords, kFieldWidth),
-                            packet::formForFileName(m_path));
+                            forms::FormRegistry::writeBackForm(m_path));
         fixture.writeSettings(QStringLiteral("[TABLE]\r\nWT=%1\r\n").arg(m_path));
         // The model tester's findings are failures of the session, with its steps.
         s_current = this;
@@ -663,8 +664,8 @@ private:
             });
         // The whole table, not only the rows in sight, holds every posted change.
         if (m_failure.isEmpty() && m_window->Table1->active())
-            checkRecords(packet::readPacket(BlockOutput::collect(
-                             m_window->Table1->content(packet::PacketForm::Binary))),
+            checkRecords(forms::FormRegistry::readPacket(BlockOutput::collect(
+                             m_window->Table1->content(forms::FormRegistry::binary()))),
                          QStringLiteral("by the restart"));
     }
 
