@@ -3,6 +3,7 @@
 #include "dataset/DataSetError.h"
 #include "dataset/DictionaryCollation.h"
 #include "dataset/ParallelWork.h"
+#include "dataset/PrefixSort.h"
 #include "system/Error.h"
 
 #include <QStringList>
@@ -79,8 +80,12 @@ std::optional<std::size_t> Index::orderTies(const TableData &table,
         const std::size_t to = runs.size() * (part + 1) / parts;
         for (std::size_t r = runs.size() * part / parts; r < to; ++r) {
             if (r + kAhead < to) {
-                for (std::size_t i = runs[r + kAhead].first; i < runs[r + kAhead].second; ++i)
-                    prefetchKey(table, entries[i].id);
+                for (std::size_t i = runs[r + kAhead].first; i < runs[r + kAhead].second; ++i) {
+                    for (std::size_t f = 0; f < m_fields.size(); ++f) {
+                        if (m_textField[f])
+                            __builtin_prefetch(table.text(entries[i].id, m_fields[f]).data());
+                    }
+                }
             }
             const auto begin = entries.begin() + std::ptrdiff_t(runs[r].first);
             const auto end = entries.begin() + std::ptrdiff_t(runs[r].second);
@@ -98,14 +103,6 @@ std::optional<std::size_t> Index::orderTies(const TableData &table,
             return twin;
     }
     return std::nullopt;
-}
-
-void Index::prefetchKey(const TableData &table, RecordId id) const
-{
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        if (m_textField[i])
-            table.prefetchText(id, m_fields[i]);
-    }
 }
 
 Error Index::buildViolation(const TableData &table, RecordId id) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dataset/Change.h"
-#include "dataset/PrefixSort.h"
 #include "dataset/RecordKey.h"
 #include "system/Error.h"
 
@@ -10,6 +9,8 @@
 #include <vector>
 
 namespace sorvane {
+
+struct PrefixEntry;
 
 /// What an index is made of: its name (empty for a field-list order), the field list
 /// ("Deu" or "Deu;Rus") and its options.
@@ -72,7 +73,6 @@ private:
     /// the record before it.
     std::optional<std::size_t> orderTies(const TableData &table,
                                          std::vector<PrefixEntry> &entries) const;
-    void prefetchKey(const TableData &table, RecordId id) const;
     /// The error of a unique index that cannot be built because the record's key is held twice.
     Error buildViolation(const TableData &table, RecordId id) const;
 
