@@ -83,7 +83,7 @@ int main(int argc, char **argv)
         std::uint32_t records;
         int runs;
     };
-    for (const Size size : {Size{100000, 5}, Size{1000000, 3}}) {
+    for (const Size size : {Size{benchRecords(100000), 5}, Size{benchRecords(1000000), 3}}) {
         const DictionaryGenerator generator{size.records};
         const Files files = writeFiles(generator, folder.path());
         // Memory first, while this process is still small: the children inherit nothing big.

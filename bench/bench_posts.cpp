@@ -109,7 +109,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     BenchTable table;
-    for (int n : {10000, 1000000})
+    for (int n : {benchRecords(10000), benchRecords(1000000)})
         benchSize(n, table);
     table.print();
     return 0;
