@@ -7,6 +7,7 @@
 #include "app/Sorvane.h"
 #include "common/BenchTable.h"
 #include "common/DictionaryGenerator.h"
+#include "common/WindowEvents.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/forms/FormRegistry.h"
 #include "system/AtomicFile.h"
@@ -95,25 +96,6 @@ void tellParent(const QString &line)
 {
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
-}
-
-void sendKey(QWidget *to, Qt::Key key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(to, &release);
-}
-
-void clickTab(TabControl *tabs, int index)
-{
-    const QPointF at = tabs->tabRect(index).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, tabs->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(tabs, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, tabs->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(tabs, &release);
 }
 
 // The common commands, each from its event to the painted grid; after each run the parent

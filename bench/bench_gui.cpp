@@ -5,6 +5,7 @@
 #include "app/Sorvane.h"
 #include "common/BenchTable.h"
 #include "common/DictionaryGenerator.h"
+#include "common/WindowEvents.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/TextReport.h"
 #include "dataset/forms/FormRegistry.h"
@@ -50,15 +51,6 @@ public:
     void edit(const QString &) override {}
 };
 
-void sendKey(QWidget *to, Qt::Key key, const QString &text = {},
-             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(to, &release);
-}
-
 // Answers the question a deletion asks, once its dialog is open.
 void confirmDeletion()
 {
@@ -66,17 +58,6 @@ void confirmDeletion()
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
             box->button(QMessageBox::Ok)->click();
     });
-}
-
-void clickTab(TabControl *tabs, int index)
-{
-    const QPointF at = tabs->tabRect(index).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, tabs->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(tabs, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, tabs->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(tabs, &release);
 }
 
 void writeSettings(const QString &folder, const QString &dictionary)

@@ -276,21 +276,6 @@ void appendNumberSteps(const ExprNode &node, std::vector<NumberStep> &steps, std
     }
 }
 
-bool isTextFunction(Function function)
-{
-    switch (function) {
-    case Function::Upper:
-    case Function::Lower:
-    case Function::Trim:
-    case Function::TrimLeft:
-    case Function::TrimRight:
-    case Function::Substring:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A rough cost of testing a node, its children's costs made: a search inside a text or a
 // function costs more than a comparison of what is stored.
 int costOf(const ExprNode &node)

@@ -58,6 +58,22 @@ enum class Function {
     CountAll,
 };
 
+/// Whether a function gives a text (UPPER, LOWER, TRIM and its kin, SUBSTRING).
+inline bool isTextFunction(Function function)
+{
+    switch (function) {
+    case Function::Upper:
+    case Function::Lower:
+    case Function::Trim:
+    case Function::TrimLeft:
+    case Function::TrimRight:
+    case Function::Substring:
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// Where a constant came from: a text literal or a number may still take the type of a
 /// field it is compared with; NULL, True and False may not.
 enum class ConstantOrigin { Keyword, Text, Number };
