@@ -80,11 +80,11 @@ int main(int argc, char **argv)
     BenchTable table;
     QTemporaryDir folder;
     struct Size {
-        std::uint32_t records;
+        int records;
         int runs;
     };
     for (const Size size : {Size{benchRecords(100000), 5}, Size{benchRecords(1000000), 3}}) {
-        const DictionaryGenerator generator{size.records};
+        const DictionaryGenerator generator{std::uint32_t(size.records)};
         const Files files = writeFiles(generator, folder.path());
         // Memory first, while this process is still small: the children inherit nothing big.
         benchMemory(generator, files, table);
