@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <unistd.h>
 
@@ -91,6 +92,15 @@ private:
     QSocketNotifier m_notifier;
     QByteArray m_pending;
 };
+
+// The CPU time the program's threads have used, in milliseconds: beside the wall time, it
+// tells the program's own work from the time it waited while other processes ran.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 void tellParent(const QString &line)
 {
@@ -161,17 +171,20 @@ private:
             if (prepare)
                 prepare();
             QCoreApplication::processEvents();
+            const double cpuBefore = processCpuMs();
             QElapsedTimer timer;
             timer.start();
             command();
             m_window.DBGrid1->repaint();
             const double ms = double(timer.nsecsElapsed()) / 1e6;
+            const double cpuMs = processCpuMs() - cpuBefore;
             // A click on a letter tab takes the focus to the tabs, where a screen reader reads
             // the tab rather than the grid's current cell.
-            tellParent(QStringLiteral("command %1\t%2\t%3")
+            tellParent(QStringLiteral("command %1\t%2\t%3\t%4")
                            .arg(ms)
                            .arg(QString::fromUtf8(label))
-                           .arg(m_window.DBGrid1->hasFocus() ? 1 : 0));
+                           .arg(m_window.DBGrid1->hasFocus() ? 1 : 0)
+                           .arg(cpuMs));
             m_parent.waitForLine();
         }
     }
@@ -325,6 +338,8 @@ private:
 struct Times {
     std::vector<double> start;
     std::map<QString, std::vector<double>> commands;
+    // The program's CPU time during each command.
+    std::map<QString, std::vector<double>> commandCpu;
     // With the reader: its reading after the start and after each command.
     std::vector<double> startRead;
     std::map<QString, std::vector<double>> commandRead;
@@ -363,6 +378,7 @@ void runProgram(const VirtualDesktop &desktop, const QString &folder, int record
         if (!times.commands.count(command))
             times.order.push_back(command);
         times.commands[command].push_back(parts.value(0).toDouble());
+        times.commandCpu[command].push_back(parts.value(3).toDouble());
         if (reader) {
             QByteArray answer;
             times.commandRead[command].push_back(reader->read(&answer));
@@ -392,8 +408,16 @@ struct ReadingRow {
     double alone;
 };
 
+// The program's own CPU time during a command, with the bus and without.
+struct CpuRow {
+    QString operation;
+    int records;
+    double withBus;
+    double withoutBus;
+};
+
 void benchSize(const VirtualDesktop &desktop, int records, BenchTable &table,
-               std::vector<ReadingRow> &reading)
+               std::vector<ReadingRow> &reading, std::vector<CpuRow> &cpu)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("dict.xml"));
@@ -424,6 +448,8 @@ void benchSize(const VirtualDesktop &desktop, int records, BenchTable &table,
         reading.push_back({command, records,
                            median(with.commands[command]) + median(with.commandRead[command]),
                            median(without.commands[command])});
+        cpu.push_back({command, records, median(with.commandCpu[command]),
+                       median(without.commandCpu[command])});
     }
 }
 
@@ -437,8 +463,9 @@ int runBench(int argc, char *argv[])
     VirtualDesktop desktop;
     BenchTable table;
     std::vector<ReadingRow> reading;
+    std::vector<CpuRow> cpu;
     for (const int records : {10000, 1000000})
-        benchSize(desktop, records, table, reading);
+        benchSize(desktop, records, table, reading, cpu);
     table.print();
     std::printf("\n%-44s %9s %16s %16s\n", "until the screen reader has read the table", "records",
                 "with the reader", "without the bus");
@@ -447,6 +474,12 @@ int runBench(int argc, char *argv[])
                     row.then, row.alone);
     std::printf("    with the reader: the step, then the reader's reading of the row count, the "
                 "shown cells and the current cell; without the bus: the step alone\n");
+    std::printf("\n%-44s %9s %16s %16s\n", "the program's CPU time during a command", "records",
+                "with the bus", "without the bus");
+    for (const CpuRow &row : cpu)
+        std::printf("%-44s %9d %13.2f ms %13.2f ms\n", qPrintable(row.operation), row.records,
+                    row.withBus, row.withoutBus);
+    std::printf("    all of the program's threads, from the event to the painted grid\n");
     return 0;
 }
 } // namespace
