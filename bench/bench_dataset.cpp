@@ -53,7 +53,7 @@ void benchSize(const Sizes &size, const QString &folder, BenchTable &table)
         double target;
     };
     for (const OpenRow &row : {OpenRow{"open a binary packet", binaryPath, 0.5},
-                               OpenRow{"open an XML packet", xmlPath, 0.7}}) {
+                               OpenRow{"open an XML packet", xmlPath, 0.5}}) {
         ClientDataSet set(QStringLiteral("Table1"));
         set.setFileName(row.path);
         const double ours = medianMs(
