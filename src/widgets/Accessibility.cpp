@@ -36,32 +36,37 @@ public:
     }
 };
 
-/// Tells assistive technology that the grid's rows were all replaced when its data set
-/// filters or orders anew. The toolkit's table announces a reset of the model, but not a
-/// changed layout, after which a screen reader would go on with the old row count and cells.
-/// One reset is announced rather than an event per row: the table stays virtual, its cells
-/// made only when asked for.
-class LayoutResetAnnouncer : public QObject {
+/// Tells assistive technology what the toolkit's table leaves untold about the grid's rows.
+/// When the data set filters or orders anew, the table announces nothing (it announces a
+/// reset of the model, but not a changed layout), and a screen reader would go on with the old
+/// row count and cells: one reset is announced, never an event per row, so that the table
+/// stays virtual, its cells made only when asked for. When a record leaves the view or
+/// moves, the current cell holds another record, or the current record stands in another
+/// row, without a move of the cell: the current cell is told again.
+class GridAnnouncer : public QObject {
 public:
     /// Its object name, by which a grid is found to have one.
-    static inline const QString kName = QStringLiteral("layoutResetAnnouncer");
+    static inline const QString kName = QStringLiteral("gridAnnouncer");
 
-    explicit LayoutResetAnnouncer(QAbstractItemView *view) : QObject(view), m_view(view)
+    explicit GridAnnouncer(QAbstractItemView *view) : QObject(view), m_view(view)
     {
         setObjectName(kName);
-        if (QAbstractItemModel *model = view->model())
-            connect(model, &QAbstractItemModel::layoutChanged, this,
-                    &LayoutResetAnnouncer::announce);
+        QAbstractItemModel *model = view->model();
+        if (!model)
+            return;
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
+            QAccessibleTableModelChangeEvent reset(m_view,
+                                                   QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessible::updateAccessibility(&reset);
+            tellCurrentCell();
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &GridAnnouncer::tellCurrentCell);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &GridAnnouncer::tellCurrentCell);
     }
 
 private:
-    void announce()
+    void tellCurrentCell()
     {
-        QAccessibleTableModelChangeEvent reset(m_view,
-                                               QAccessibleTableModelChangeEvent::ModelReset);
-        QAccessible::updateAccessibility(&reset);
-        // The reset dropped the cells, the one a screen reader holds as current among them:
-        // it is told the current cell again.
         const QModelIndex current = m_view->currentIndex();
         if (!m_view->hasFocus() || !current.isValid())
             return;
@@ -84,10 +89,10 @@ QAccessibleInterface *createInterface(const QString &className, QObject *object)
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     // The grid keeps the toolkit's table interface, which is asked for once accessibility is
-    // on and the grid has its data: from then on its layout changes are announced.
+    // on and the grid has its data: from then on what its rows do is announced.
     if (className == QLatin1String("sorvane::DBGrid")) {
-        if (!widget->findChild<QObject *>(LayoutResetAnnouncer::kName, Qt::FindDirectChildrenOnly))
-            new LayoutResetAnnouncer(static_cast<QAbstractItemView *>(widget));
+        if (!widget->findChild<QObject *>(GridAnnouncer::kName, Qt::FindDirectChildrenOnly))
+            new GridAnnouncer(static_cast<QAbstractItemView *>(widget));
         return nullptr;
     }
     if (className == QLatin1String("sorvane::TabControl"))

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <utility>
 
 namespace sorvane {
@@ -22,19 +23,6 @@ namespace {
 constexpr int kIndicatorWidth = 16;
 constexpr int kRowPadding = 4;
 } // namespace
-
-/// Marks a stretch in which the view's current cell moves because of the user, so that
-/// the dataset follows it.
-class DBGrid::UserMove {
-public:
-    explicit UserMove(DBGrid &grid) : m_grid(grid) { ++m_grid.m_userMoves; }
-    ~UserMove() { --m_grid.m_userMoves; }
-    UserMove(const UserMove &) = delete;
-    UserMove &operator=(const UserMove &) = delete;
-
-private:
-    DBGrid &m_grid;
-};
 
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent), m_titles(new GridHeader(Qt::Horizontal, this)),
@@ -191,10 +179,27 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     if (row == dataSet()->recNo() - 1)
         return;
     // The user aimed at the record shown in that row: it becomes current wherever the post
-    // of the record in editing moves things. A current row that the view moves by itself
-    // (rows came or went) is put back by the model's signal that follows.
-    if (m_userMoves > 0)
-        Application::run([this, id = dataSet()->recordIdAt(row)] { dataSet()->moveToRecord(id); });
+    // of the record in editing moves things. The view never moves the current cell by itself
+    // (see rowsAboutToBeRemoved), so any other row comes from the user.
+    Application::run([this, id = dataSet()->recordIdAt(row)] { dataSet()->moveToRecord(id); });
+}
+
+void DBGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    // Left alone, the view and its selection would move the current cell off a row that goes
+    // to a neighbour, while the dataset is in the middle of the change, and the move would read
+    // as the user's. The cell is put on the neighbour quietly instead, in the same column; the
+    // dataset names the current record once the row is gone, and the grid follows it.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() >= start && current.row() <= end) {
+        const int rows = model()->rowCount(parent);
+        const int neighbour = end + 1 < rows ? end + 1 : start - 1;
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->setCurrentIndex(neighbour >= 0 ? current.siblingAtRow(neighbour)
+                                                         : QModelIndex(),
+                                          QItemSelectionModel::NoUpdate);
+    }
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -204,11 +209,8 @@ void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
     const auto *line = qobject_cast<const QLineEdit *>(editor);
     const bool cancelRecord =
         hint == QAbstractItemDelegate::RevertModelCache && line && !line->isModified();
-    {
-        // Tab and Backtab in the editor move the current cell.
-        UserMove move(*this);
-        QTableView::closeEditor(editor, hint);
-    }
+    // Tab and Backtab in the editor move the current cell.
+    QTableView::closeEditor(editor, hint);
     if (cancelRecord && dataSetActive())
         Application::run([this] { dataSet()->cancel(); });
     syncWithDataSet();
@@ -255,10 +257,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    {
-        UserMove move(*this);
-        QTableView::keyPressEvent(event);
-    }
+    QTableView::keyPressEvent(event);
     syncWithDataSet();
 }
 
@@ -282,19 +281,13 @@ void DBGrid::mousePressEvent(QMouseEvent *event)
     // The press names the record as shown now; the post it causes may move it to another row.
     if (m_leftPressOnCell)
         m_pressedCell = {dataSet()->recordIdAt(pressed.row()), pressed.column()};
-    {
-        UserMove move(*this);
-        QTableView::mousePressEvent(event);
-    }
+    QTableView::mousePressEvent(event);
     syncWithDataSet();
 }
 
 void DBGrid::mouseMoveEvent(QMouseEvent *event)
 {
-    {
-        UserMove move(*this);
-        QTableView::mouseMoveEvent(event);
-    }
+    QTableView::mouseMoveEvent(event);
     syncWithDataSet();
 }
 
@@ -306,10 +299,7 @@ void DBGrid::mouseReleaseEvent(QMouseEvent *event)
     const QModelIndex released = indexAt(pos);
     const QWidget *editor = released.isValid() ? indexWidget(released) : nullptr;
     const bool inEditor = editor && editor->isVisible() && editor->geometry().contains(pos);
-    {
-        UserMove move(*this);
-        QTableView::mouseReleaseEvent(event);
-    }
+    QTableView::mouseReleaseEvent(event);
     syncWithDataSet();
     const QModelIndex current = currentIndex();
     if (leftClick && !inEditor && released.isValid() && current.isValid() && dataSetActive() &&

@@ -87,6 +87,7 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -101,8 +102,6 @@ protected:
     void keyboardSearch(const QString &) override {}
 
 private:
-    class UserMove;
-
     ClientDataSet *dataSet() const;
     bool dataSetActive() const;
     void bindDataSet();
@@ -138,7 +137,6 @@ private:
     GridFont m_titleGridFont;
     QColor m_color = Qt::white;
     QColor m_fontColor = Qt::black;
-    int m_userMoves = 0;
     bool m_leftPressOnCell = false;
     /// The record and field of the cell the left button was pressed on.
     std::pair<RecordId, int> m_pressedCell;

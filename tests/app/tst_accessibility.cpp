@@ -437,6 +437,63 @@ private slots:
         QVERIFY(currentCell->state().focused);
     }
 
+    // A record that leaves its row or moves puts another record under the current cell, or
+    // the current record in another row: the screen reader is told the current cell anew.
+    void gridTellsTheCurrentCellWhenRowsGoOrMove_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("deletion") << "delete"
+                                  << "груша";
+        QTest::newRow("post that moves the record") << "post"
+                                                    << "дерево";
+        QTest::newRow("insertion cancelled") << "cancel insertion"
+                                             << "дерево";
+    }
+    void gridTellsTheCurrentCellWhenRowsGoOrMove()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, current);
+        SorvaneFixture fixture;
+        auto window = startOnWords(fixture);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->DBGrid1->setFocus();
+        QTRY_VERIFY(window->DBGrid1->hasFocus());
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Right); // Baum / дерево, in the Rus column
+        if (command == QLatin1String("cancel insertion"))
+            pressKey(Qt::Key_Insert);
+        AccessibilityEvents events;
+        if (command == QLatin1String("delete")) {
+            // As the confirmed Ctrl+Del does, without the box that takes the focus meanwhile.
+            window->Table1->deleteRecord();
+        } else if (command == QLatin1String("post")) {
+            // "Baum" becomes "Zaun", which sorts after every other word.
+            window->Table1->edit();
+            window->Table1->setValue(0, QStringLiteral("Zaun"));
+            window->Table1->post();
+        } else {
+            pressKey(Qt::Key_Escape);
+        }
+        QVERIFY(window->DBGrid1->hasFocus());
+        const auto seen = events.take();
+
+        QAccessibleInterface *grid = accessible(window->DBGrid1);
+        QAccessibleInterface *currentCell = grid->tableInterface()->cellAt(
+            window->Table1->recNo() - 1, window->DBGrid1->currentIndex().column());
+        QCOMPARE(nameOf(currentCell), current);
+        const auto lastFocus = std::find_if(seen.rbegin(), seen.rend(), [](const auto &event) {
+            return event.type == QAccessible::Focus;
+        });
+        const auto lastRowChange = std::find_if(seen.rbegin(), seen.rend(), [](const auto &event) {
+            return event.type == QAccessible::TableModelChanged;
+        });
+        QVERIFY(lastFocus != seen.rend());
+        QVERIFY(lastFocus < lastRowChange);
+        QCOMPARE(lastFocus->child, grid->indexOfChild(currentCell));
+        QVERIFY(currentCell->state().focused);
+    }
+
     // Every command without a mouse: the Tab key through the controls (the navigator's
     // enabled buttons included), the menu bar by F10, the About box's links.
     void tabKeyReachesEveryControl()
