@@ -9,6 +9,7 @@
 #include "widgets/GridHeader.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -200,6 +201,19 @@ void DBGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
                                           QItemSelectionModel::NoUpdate);
     }
     QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+bool DBGrid::focusNextPrevChild(bool next)
+{
+    // A cell editor with the focus that is taken away (its row went, the rows were replaced)
+    // hands the focus on as Tab does, and the view would move the current cell to the next one
+    // as if the user had pressed Tab. The focus stays in the grid, on its current cell, instead.
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && focused != this && isAncestorOf(focused)) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QTableView::focusNextPrevChild(next);
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

@@ -139,6 +139,8 @@ private slots:
     void aLongWordIsKeptWhole();
     void aRefusedPostIsTriedAgainByTheNextMove_data();
     void aRefusedPostIsTriedAgainByTheNextMove();
+    void aRowTakenFromUnderItsEditor_data();
+    void aRowTakenFromUnderItsEditor();
 };
 
 void TestEditing::moveAfterAReorderingPost_data()
@@ -545,3 +547,41 @@ void TestEditing::aRefusedPostIsTriedAgainByTheNextMove()
 
 QTEST_MAIN(TestEditing)
 #include "tst_editing.moc"
+
+void TestEditing::aRowTakenFromUnderItsEditor_data()
+{
+    QTest::addColumn<bool>("newRecord"); // else a record in editing
+    QTest::newRow("new record, cancelled") << true;
+    QTest::newRow("record in editing, deleted") << false;
+}
+
+// A row that goes while its cell editor has the focus: the editor hands the focus on as Tab
+// would, which must not move the current cell nor store anything in the middle of the change.
+void TestEditing::aRowTakenFromUnderItsEditor()
+{
+    QFETCH(bool, newRecord);
+    EditingWindow w;
+    QVERIFY(w.ready());
+    w.table().setRecNo(5);
+    const QStringList below = w.record(5);
+    const QStringList last = w.record(kWords - 1);
+    if (newRecord) {
+        EditingWindow::key(Qt::Key_End, Qt::ControlModifier);
+        EditingWindow::key(Qt::Key_Down);
+    }
+    EditingWindow::type(QStringLiteral("Zaun"));
+    QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    int posts = 0;
+    connect(&w.table(), &ClientDataSet::afterPost, [&posts] { ++posts; });
+    // As the close of the dictionary cancels a new record and the navigator deletes.
+    if (newRecord)
+        w.table().cancel();
+    else
+        w.table().deleteRecord();
+    QCOMPARE(posts, 0);
+    QCOMPARE(w.table().recordCount(), kWords - (newRecord ? 0 : 1));
+    QCOMPARE(w.currentRecord(), newRecord ? last : below);
+    QCOMPARE(w.grid().currentIndex().row(), w.table().recNo() - 1);
+    QCOMPARE(w.grid().currentIndex().column(), 0);
+    QVERIFY(w.grid().hasFocus());
+}
