@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <utility>
 
 namespace sorvane::Accessibility {
 
@@ -36,37 +37,40 @@ public:
     }
 };
 
-/// Tells assistive technology what the toolkit's table leaves untold about the grid's rows.
-/// When the data set filters or orders anew, the table announces nothing (it announces a
-/// reset of the model, but not a changed layout), and a screen reader would go on with the old
-/// row count and cells: one reset is announced, never an event per row, so that the table
-/// stays virtual, its cells made only when asked for. When a record leaves the view or
-/// moves, the current cell holds another record, or the current record stands in another
-/// row, without a move of the cell: the current cell is told again.
-class GridAnnouncer : public QObject {
+/// Tells assistive technology of the current cell when records leave the grid's view or move:
+/// the cell then holds another record, or the current record stands in another row, and the
+/// toolkit's table tells nothing, since the cell itself did not move (a move of the cell made
+/// before the rows changed, as a post does when the user leaves the record, was told for the
+/// row it had then). Told once, when the command is done, however many rows it changed. A new
+/// order or filter needs nothing of this: the toolkit's table announces it as a reset, and
+/// then the current cell, set anew. No event is ever sent per record, and the table stays
+/// virtual, its cells made only when asked for.
+class CurrentCellAnnouncer : public QObject {
 public:
     /// Its object name, by which a grid is found to have one.
-    static inline const QString kName = QStringLiteral("gridAnnouncer");
+    static inline const QString kName = QStringLiteral("currentCellAnnouncer");
 
-    explicit GridAnnouncer(QAbstractItemView *view) : QObject(view), m_view(view)
+    explicit CurrentCellAnnouncer(QAbstractItemView *view) : QObject(view), m_view(view)
     {
         setObjectName(kName);
         QAbstractItemModel *model = view->model();
         if (!model)
             return;
-        connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
-            QAccessibleTableModelChangeEvent reset(m_view,
-                                                   QAccessibleTableModelChangeEvent::ModelReset);
-            QAccessible::updateAccessibility(&reset);
-            tellCurrentCell();
-        });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &GridAnnouncer::tellCurrentCell);
-        connect(model, &QAbstractItemModel::rowsMoved, this, &GridAnnouncer::tellCurrentCell);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &CurrentCellAnnouncer::schedule);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &CurrentCellAnnouncer::schedule);
     }
 
 private:
-    void tellCurrentCell()
+    void schedule()
     {
+        if (std::exchange(m_pending, true))
+            return;
+        QMetaObject::invokeMethod(this, &CurrentCellAnnouncer::tell, Qt::QueuedConnection);
+    }
+
+    void tell()
+    {
+        m_pending = false;
         const QModelIndex current = m_view->currentIndex();
         if (!m_view->hasFocus() || !current.isValid())
             return;
@@ -81,6 +85,7 @@ private:
     }
 
     QAbstractItemView *m_view; // the parent
+    bool m_pending = false;
 };
 
 QAccessibleInterface *createInterface(const QString &className, QObject *object)
@@ -89,10 +94,10 @@ QAccessibleInterface *createInterface(const QString &className, QObject *object)
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     // The grid keeps the toolkit's table interface, which is asked for once accessibility is
-    // on and the grid has its data: from then on what its rows do is announced.
+    // on and the grid has its data: from then on its current cell is told when rows go or move.
     if (className == QLatin1String("sorvane::DBGrid")) {
-        if (!widget->findChild<QObject *>(GridAnnouncer::kName, Qt::FindDirectChildrenOnly))
-            new GridAnnouncer(static_cast<QAbstractItemView *>(widget));
+        if (!widget->findChild<QObject *>(CurrentCellAnnouncer::kName, Qt::FindDirectChildrenOnly))
+            new CurrentCellAnnouncer(static_cast<QAbstractItemView *>(widget));
         return nullptr;
     }
     if (className == QLatin1String("sorvane::TabControl"))

@@ -438,7 +438,8 @@ private slots:
     }
 
     // A record that leaves its row or moves puts another record under the current cell, or
-    // the current record in another row: the screen reader is told the current cell anew.
+    // the current record in another row: the screen reader is told the current cell anew,
+    // after the rows changed.
     void gridTellsTheCurrentCellWhenRowsGoOrMove_data()
     {
         QTest::addColumn<QString>("command");
@@ -447,6 +448,8 @@ private slots:
                                   << "груша";
         QTest::newRow("post that moves the record") << "post"
                                                     << "дерево";
+        QTest::newRow("post that moves the record, then Down") << "post, Down"
+                                                               << "груша";
         QTest::newRow("insertion cancelled") << "cancel insertion"
                                              << "дерево";
     }
@@ -467,14 +470,18 @@ private slots:
         if (command == QLatin1String("delete")) {
             // As the confirmed Ctrl+Del does, without the box that takes the focus meanwhile.
             window->Table1->deleteRecord();
-        } else if (command == QLatin1String("post")) {
+        } else if (command.startsWith(QLatin1String("post"))) {
             // "Baum" becomes "Zaun", which sorts after every other word.
             window->Table1->edit();
             window->Table1->setValue(0, QStringLiteral("Zaun"));
-            window->Table1->post();
+            if (command.endsWith(QLatin1String("Down")))
+                pressKey(Qt::Key_Down);
+            else
+                window->Table1->post();
         } else {
             pressKey(Qt::Key_Escape);
         }
+        QCoreApplication::processEvents();
         QVERIFY(window->DBGrid1->hasFocus());
         const auto seen = events.take();
 
@@ -482,15 +489,13 @@ private slots:
         QAccessibleInterface *currentCell = grid->tableInterface()->cellAt(
             window->Table1->recNo() - 1, window->DBGrid1->currentIndex().column());
         QCOMPARE(nameOf(currentCell), current);
-        const auto lastFocus = std::find_if(seen.rbegin(), seen.rend(), [](const auto &event) {
-            return event.type == QAccessible::Focus;
-        });
+        const auto isFocus = [](const auto &event) { return event.type == QAccessible::Focus; };
+        const auto focus = std::find_if(seen.rbegin(), seen.rend(), isFocus);
         const auto lastRowChange = std::find_if(seen.rbegin(), seen.rend(), [](const auto &event) {
             return event.type == QAccessible::TableModelChanged;
         });
-        QVERIFY(lastFocus != seen.rend());
-        QVERIFY(lastFocus < lastRowChange);
-        QCOMPARE(lastFocus->child, grid->indexOfChild(currentCell));
+        QVERIFY(focus < lastRowChange);
+        QCOMPARE(focus->child, grid->indexOfChild(currentCell));
         QVERIFY(currentCell->state().focused);
     }
 
