@@ -58,12 +58,6 @@ struct Failure {
     throw Failure{message};
 }
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // ---- the program's side: a child process on the virtual X server ----
 
 // Lines from the parent on the standard input, waited for with the event loop running: the

@@ -497,42 +497,45 @@ int engineOpen(const QString &path)
     return 0;
 }
 
-// The median of three runs of a child process of this program, each timed until the child's
-// first line; a child may print its own time instead, which is then taken.
-double medianOfChildren(const QString &program, const QStringList &arguments, bool ownTime)
+// One run of a child process of this program, timed until the child's first line; a child
+// may print its own time instead, which is then taken.
+double childTime(const QString &program, const QStringList &arguments, bool ownTime)
 {
-    std::vector<double> times;
-    for (int run = 0; run < 3; ++run) {
-        QProcess child;
-        QElapsedTimer timer;
-        timer.start();
-        child.start(program, arguments);
-        if (!child.waitForReadyRead(300000))
-            std::abort();
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        times.push_back(ownTime ? child.readLine().trimmed().toDouble() : elapsed);
-        // The exit is not part of the start.
-        child.waitForFinished(300000);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    QProcess child;
+    QElapsedTimer timer;
+    timer.start();
+    child.start(program, arguments);
+    if (!child.waitForReadyRead(300000))
+        std::abort();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    const double time = ownTime ? child.readLine().trimmed().toDouble() : elapsed;
+    // The exit is not part of the start.
+    child.waitForFinished(300000);
+    return time;
 }
 
 // From starting the program's process to its first painted window, against the engine's open
-// of the same file with its first order, each in a fresh process.
+// of the same file with its first order, each in a fresh process. The two sides take turns,
+// so that a change of the machine's load falls on both.
 void benchStart(const QString &program, const QString &path, int records, const char *form,
                 BenchTable &table)
 {
+    constexpr int kRuns = 7;
     QTemporaryDir folder;
     writeSettings(folder.path(), path);
-    const double ours =
-        medianOfChildren(program, {QStringLiteral("--first-paint"), folder.path()}, false);
-    const double theirs = medianOfChildren(program, {QStringLiteral("--engine-open"), path}, true);
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int run = 0; run < kRuns; ++run) {
+        ours.push_back(childTime(program, {QStringLiteral("--first-paint"), folder.path()}, false));
+        theirs.push_back(childTime(program, {QStringLiteral("--engine-open"), path}, true));
+    }
     table.add(QStringLiteral("start to first painted window, %1").arg(QLatin1String(form)), records,
-              ours, theirs, 1.2,
+              median(ours), median(theirs), 1.2,
               QStringLiteral("ours: start the program's process until its grid is painted; "
                              "against: the engine's open of the file with indD, timed inside a "
-                             "process of its own (no process or Qt start-up)"));
+                             "process of its own (no process or Qt start-up); median of %1 "
+                             "runs each, taking turns")
+                  .arg(kRuns));
 }
 
 } // namespace

@@ -7,8 +7,15 @@
 #include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sorvane::bench {
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 double medianMs(int runs, const std::function<void()> &action, const std::function<void()> &prepare)
 {
@@ -21,8 +28,7 @@ double medianMs(int runs, const std::function<void()> &action, const std::functi
         action();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 int benchRecords(int records)

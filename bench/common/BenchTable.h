@@ -6,6 +6,9 @@
 
 namespace sorvane::bench {
 
+/// The middle of measured times (the upper one of the two middle ones for an even count).
+double median(std::vector<double> times);
+
 /// The median wall time of runs of an action, in milliseconds; prepare runs before each
 /// run, outside the timing.
 double medianMs(int runs, const std::function<void()> &action,

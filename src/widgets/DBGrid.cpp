@@ -181,7 +181,7 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
         return;
     // The user aimed at the record shown in that row: it becomes current wherever the post
     // of the record in editing moves things. The view never moves the current cell by itself
-    // (see rowsAboutToBeRemoved), so any other row comes from the user.
+    // (see rowsAboutToBeRemoved and focusNextPrevChild), so any other row comes from the user.
     Application::run([this, id = dataSet()->recordIdAt(row)] { dataSet()->moveToRecord(id); });
 }
 
