@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -141,11 +140,8 @@ public:
         add(
             "edit posted with a move to the next row",
             [&] {
-                auto *editor = qobject_cast<QLineEdit *>(w.DBGrid1->indexWidget(editing));
-                if (!editor)
+                if (!editAndGoDown(*w.DBGrid1, editing, QStringLiteral("Wort%1").arg(++round)))
                     fail(QStringLiteral("no cell editor"));
-                editor->setText(QStringLiteral("Wort%1").arg(++round));
-                sendKey(editor, Qt::Key_Down);
             },
             [&] {
                 w.Table1->setRecNo(m_records / 2);

@@ -23,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
@@ -202,11 +201,8 @@ public:
         add(
             "edit posted with a move to the next row",
             [&] {
-                auto *editor = qobject_cast<QLineEdit *>(w.DBGrid1->indexWidget(editing));
-                if (!editor)
+                if (!editAndGoDown(*w.DBGrid1, editing, QStringLiteral("Wort%1").arg(round)))
                     std::abort();
-                editor->setText(QStringLiteral("Wort%1").arg(round));
-                sendKey(editor, Qt::Key_Down);
             },
             [&] {
                 e.setValue(0, QStringLiteral("Wort%1").arg(round));
@@ -284,11 +280,8 @@ private:
             w.DBGrid1->setFocus();
         };
         const auto typeAndPost = [&] {
-            auto *editor = qobject_cast<QLineEdit *>(w.DBGrid1->indexWidget(editing));
-            if (!editor)
+            if (!editAndGoDown(*w.DBGrid1, editing, word))
                 std::abort();
-            editor->setText(word);
-            sendKey(editor, Qt::Key_Down);
         };
         for (const Order &order : orders) {
             for (const Filter &filter : filters) {
